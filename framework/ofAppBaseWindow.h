@@ -1,0 +1,49 @@
+#pragma once
+
+#include "ofEvents.h"
+#include "ofWindowInput.h"
+#include "ofWindowSettings.h"
+
+class ofBaseRenderer;
+
+// What the frame loop needs of a window. A backend creates the window and
+// its context and translates the window system's reports into calls of
+// input(); the events, the pixel factor and the stored size live here.
+class ofAppBaseWindow {
+ public:
+  ofAppBaseWindow() : input_(events_) {}
+  virtual ~ofAppBaseWindow() = default;
+  ofAppBaseWindow(const ofAppBaseWindow&) = delete;
+  ofAppBaseWindow& operator=(const ofAppBaseWindow&) = delete;
+
+  // Creates the window (hidden), its context and its renderer. On failure it
+  // logs the reason and returns false.
+  virtual bool setup(const ofGLWindowSettings& settings) = 0;
+  virtual void makeCurrent() = 0;
+  virtual void show() = 0;
+  // Hides and destroys the window: nothing more is delivered from it.
+  virtual void close() = 0;
+  virtual void swapBuffers() = 0;
+  // Delivers every report that arrived since the last poll, without waiting.
+  virtual void pollEvents() = 0;
+  // The close flag, set by a close request or a stop request.
+  virtual bool getWindowShouldClose() = 0;
+  virtual void setWindowShouldClose() = 0;
+  // Re-reads the stored size from the window system.
+  virtual void refreshSize() = 0;
+  // Turns the swap interval on (1) or off (0).
+  virtual void setVerticalSync(bool on) = 0;
+  virtual ofBaseRenderer* renderer() = 0;
+
+  ofCoreEvents& events() { return events_; }
+  ofWindowInput& input() { return input_; }
+
+  // The drawing area in pixels: the stored size times the pixel factor.
+  int getWidth() const { return input_.width(); }
+  int getHeight() const { return input_.height(); }
+  int getPixelScale() const { return input_.pixelScale(); }
+
+ private:
+  ofCoreEvents events_;
+  ofWindowInput input_;
+};

@@ -1,0 +1,220 @@
+#include "ofAppGLFWWindow.h"
+
+#include <GL/glew.h>
+// GLEW first: it must be included before any other GL header.
+#include <GLFW/glfw3.h>
+
+#include <string>
+
+#include "ofLog.h"
+
+namespace {
+const char* const logModule = "ofAppGLFWWindow";
+
+bool loadGLEntryPoints() {
+  static bool loaded = false;
+  if (loaded) return true;
+  const GLenum err = glewInit();
+  if (err != GLEW_OK) {
+    ofLog(OF_LOG_ERROR, "ofAppRunner",
+          std::string("couldn't init GLEW: ") +
+              reinterpret_cast<const char*>(glewGetErrorString(err)));
+    return false;
+  }
+  loaded = true;
+  return true;
+}
+}  // namespace
+
+ofAppGLFWWindow::ofAppGLFWWindow() { glfwSetErrorCallback(&ofAppGLFWWindow::onError); }
+
+ofAppGLFWWindow::~ofAppGLFWWindow() {
+  // The window is left to the end of the process, as the window system's
+  // own shutdown is; only a window still open is released here.
+  if (window_) glfwDestroyWindow(window_);
+}
+
+void ofAppGLFWWindow::onError(int code, const char* description) {
+  ofLog(OF_LOG_ERROR, logModule, std::to_string(code) + ": " + (description ? description : ""));
+}
+
+bool ofAppGLFWWindow::setup(const ofGLWindowSettings& s) {
+  if (!glfwInit()) {
+    ofLog(OF_LOG_ERROR, logModule, "couldn't init GLFW");
+    return false;
+  }
+  glfwDefaultWindowHints();
+  glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_API);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, s.glVersionMajor);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, s.glVersionMinor);
+  glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_ANY_PROFILE);
+  glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_FALSE);
+  glfwWindowHint(GLFW_RED_BITS, s.redBits);
+  glfwWindowHint(GLFW_GREEN_BITS, s.greenBits);
+  glfwWindowHint(GLFW_BLUE_BITS, s.blueBits);
+  glfwWindowHint(GLFW_ALPHA_BITS, s.alphaBits);
+  glfwWindowHint(GLFW_DEPTH_BITS, s.depthBits);
+  glfwWindowHint(GLFW_STENCIL_BITS, s.stencilBits);
+  glfwWindowHint(GLFW_SAMPLES, s.numSamples);
+  glfwWindowHint(GLFW_STEREO, s.stereo);
+  glfwWindowHint(GLFW_DOUBLEBUFFER, s.doubleBuffering);
+  glfwWindowHint(GLFW_VISIBLE, s.visible);
+  glfwWindowHint(GLFW_DECORATED, s.decorated);
+  glfwWindowHint(GLFW_RESIZABLE, s.resizable);
+  glfwWindowHint(GLFW_FOCUSED, GLFW_TRUE);
+
+  GLFWmonitor* monitor = s.windowMode == OF_FULLSCREEN ? glfwGetPrimaryMonitor() : nullptr;
+  window_ = glfwCreateWindow(s.width, s.height, s.title.c_str(), monitor, nullptr);
+  if (!window_) {
+    ofLog(OF_LOG_ERROR, logModule, "couldn't create GLFW window");
+    return false;
+  }
+  glfwSetWindowUserPointer(window_, this);
+  glfwMakeContextCurrent(window_);
+  if (!loadGLEntryPoints()) return false;
+  ofLog(OF_LOG_VERBOSE, "",
+        std::string("GL Version:") + reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+
+  // The pixel factor: framebuffer pixels per screen unit, fixed here.
+  int winW = 0, winH = 0, fbW = 0, fbH = 0;
+  glfwGetWindowSize(window_, &winW, &winH);
+  glfwGetFramebufferSize(window_, &fbW, &fbH);
+  int k = 1;
+  if (winW > 0 && fbW != winW) k = fbW / winW;
+  if (k < 1) k = 1;
+  input().setPixelScale(k);
+  if (k != 1 && s.windowMode == OF_WINDOW) glfwSetWindowSize(window_, winW / k, winH / k);
+  refreshSize();
+
+  renderer_.setupGraphicDefaults();
+  setVerticalSync(s.verticalSync);
+
+  glfwSetMouseButtonCallback(window_, &ofAppGLFWWindow::onMouseButton);
+  glfwSetCursorPosCallback(window_, &ofAppGLFWWindow::onCursorPos);
+  glfwSetCursorEnterCallback(window_, &ofAppGLFWWindow::onCursorEnter);
+  glfwSetKeyCallback(window_, &ofAppGLFWWindow::onKey);
+  glfwSetWindowSizeCallback(window_, &ofAppGLFWWindow::onWindowSize);
+  glfwSetWindowCloseCallback(window_, &ofAppGLFWWindow::onClose);
+  glfwSetScrollCallback(window_, &ofAppGLFWWindow::onScroll);
+  glfwSetDropCallback(window_, &ofAppGLFWWindow::onDrop);
+  return true;
+}
+
+void ofAppGLFWWindow::makeCurrent() {
+  if (window_) glfwMakeContextCurrent(window_);
+}
+
+void ofAppGLFWWindow::show() {
+  if (window_) glfwShowWindow(window_);
+}
+
+void ofAppGLFWWindow::close() {
+  if (!window_) return;
+  glfwHideWindow(window_);
+  glfwDestroyWindow(window_);
+  window_ = nullptr;
+}
+
+void ofAppGLFWWindow::swapBuffers() {
+  if (window_) glfwSwapBuffers(window_);
+}
+
+void ofAppGLFWWindow::pollEvents() { glfwPollEvents(); }
+
+bool ofAppGLFWWindow::getWindowShouldClose() {
+  return window_ == nullptr || glfwWindowShouldClose(window_);
+}
+
+void ofAppGLFWWindow::setWindowShouldClose() {
+  if (window_) glfwSetWindowShouldClose(window_, GLFW_TRUE);
+}
+
+void ofAppGLFWWindow::refreshSize() {
+  if (!window_) return;
+  int w = 0, h = 0;
+  glfwGetWindowSize(window_, &w, &h);
+  input().setStoredSize(w, h);
+}
+
+void ofAppGLFWWindow::setVerticalSync(bool on) {
+  if (window_) glfwSwapInterval(on ? 1 : 0);
+}
+
+ofAppGLFWWindow* ofAppGLFWWindow::from(GLFWwindow* w) {
+  return static_cast<ofAppGLFWWindow*>(glfwGetWindowUserPointer(w));
+}
+
+int ofAppGLFWWindow::translateButton(int glfwButton) {
+  switch (glfwButton) {
+    case GLFW_MOUSE_BUTTON_LEFT: return 0;
+    case GLFW_MOUSE_BUTTON_RIGHT: return 2;
+    case GLFW_MOUSE_BUTTON_MIDDLE: return 1;
+    default: return glfwButton;
+  }
+}
+
+int ofAppGLFWWindow::translateKey(int k, int mods) {
+  switch (k) {
+    case GLFW_KEY_ESCAPE: return OF_KEY_ESC;
+    case GLFW_KEY_ENTER:
+    case GLFW_KEY_KP_ENTER: return OF_KEY_RETURN;
+    case GLFW_KEY_TAB: return OF_KEY_TAB;
+    case GLFW_KEY_BACKSPACE: return OF_KEY_BACKSPACE;
+    case GLFW_KEY_DELETE: return OF_KEY_DEL;
+    case GLFW_KEY_LEFT: return OF_KEY_LEFT;
+    case GLFW_KEY_RIGHT: return OF_KEY_RIGHT;
+    case GLFW_KEY_UP: return OF_KEY_UP;
+    case GLFW_KEY_DOWN: return OF_KEY_DOWN;
+    case GLFW_KEY_PAGE_UP: return OF_KEY_PAGE_UP;
+    case GLFW_KEY_PAGE_DOWN: return OF_KEY_PAGE_DOWN;
+    case GLFW_KEY_HOME: return OF_KEY_HOME;
+    case GLFW_KEY_END: return OF_KEY_END;
+    case GLFW_KEY_INSERT: return OF_KEY_INSERT;
+    case GLFW_KEY_LEFT_SHIFT:
+    case GLFW_KEY_RIGHT_SHIFT: return OF_KEY_SHIFT;
+    case GLFW_KEY_LEFT_CONTROL:
+    case GLFW_KEY_RIGHT_CONTROL: return OF_KEY_CONTROL;
+    case GLFW_KEY_LEFT_ALT:
+    case GLFW_KEY_RIGHT_ALT: return OF_KEY_ALT;
+    case GLFW_KEY_LEFT_SUPER:
+    case GLFW_KEY_RIGHT_SUPER: return OF_KEY_SUPER;
+    default: break;
+  }
+  if (k >= GLFW_KEY_F1 && k <= GLFW_KEY_F12) return OF_KEY_F1 + (k - GLFW_KEY_F1);
+  if (k >= GLFW_KEY_A && k <= GLFW_KEY_Z) {
+    return (mods & GLFW_MOD_SHIFT) ? k : k - GLFW_KEY_A + 'a';
+  }
+  if (k >= GLFW_KEY_SPACE && k <= GLFW_KEY_GRAVE_ACCENT) return k;
+  return OF_KEY_UNKNOWN;
+}
+
+void ofAppGLFWWindow::onMouseButton(GLFWwindow* w, int button, int action, int) {
+  from(w)->input().mouseButton(translateButton(button), action == GLFW_PRESS);
+}
+
+void ofAppGLFWWindow::onCursorPos(GLFWwindow* w, double x, double y) {
+  from(w)->input().cursorMoved(x, y);
+}
+
+void ofAppGLFWWindow::onCursorEnter(GLFWwindow* w, int entered) {
+  from(w)->input().cursorEntered(entered == GLFW_TRUE);
+}
+
+void ofAppGLFWWindow::onKey(GLFWwindow* w, int key, int scancode, int action, int mods) {
+  from(w)->input().key(translateKey(key, mods), key, scancode, action != GLFW_RELEASE,
+                       action == GLFW_REPEAT);
+}
+
+void ofAppGLFWWindow::onWindowSize(GLFWwindow* w, int width, int height) {
+  from(w)->input().resized(width, height);
+}
+
+void ofAppGLFWWindow::onClose(GLFWwindow* w) { from(w)->input().closeRequested(); }
+
+void ofAppGLFWWindow::onScroll(GLFWwindow* w, double x, double y) {
+  from(w)->input().scrolled(x, y);
+}
+
+void ofAppGLFWWindow::onDrop(GLFWwindow* w, int count, const char** paths) {
+  from(w)->input().filesDropped(count, paths);
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "ofEvents.h"
+
+class ofAppBaseWindow;
+class ofBaseApp;
+
+// The frame loop: a table of windows with their applications, the current
+// window, a stop flag and a status. All stop triggers end in one stop
+// request; the loop acts on it at its next test.
+class ofMainLoop {
+ public:
+  ofMainLoop();
+  ~ofMainLoop();
+
+  // Enters the window in the table with no application; it becomes current.
+  // Registers the Escape listener on its key-pressed event at priority 200.
+  void addWindow(const std::shared_ptr<ofAppBaseWindow>& window);
+  // Attaches the application to the current window and registers its event
+  // forms at priority 100.
+  void run(const std::shared_ptr<ofBaseApp>& app);
+  // Runs iterations until stopped or no window is left; returns the status.
+  int loop();
+  // One iteration: close, or update, show once, draw, swap; then poll.
+  void loopOnce();
+  // Sets every window's close flag and sends its exit event, then the stop
+  // flag and the status.
+  void shouldClose(int status);
+  // Removes the applications' listeners, notifies exitEvent, empties the table.
+  void exit();
+
+  bool isStopping() const { return stopRequested_; }
+  int getStatus() const { return status_; }
+  bool empty() const { return windows_.empty(); }
+  ofAppBaseWindow* getCurrentWindow() const { return current_.get(); }
+  std::shared_ptr<ofBaseApp> getCurrentApp() const;
+
+  bool escapeQuitsLoop = true;
+  // Sent by the loop's exit step.
+  ofEvent<ofEventArgs> exitEvent;
+
+ private:
+  struct Entry {
+    std::shared_ptr<ofAppBaseWindow> window;
+    std::shared_ptr<ofBaseApp> app;
+    bool shown = false;
+  };
+
+  // The loop's test: acts on a pending signal, then checks the flag and table.
+  bool keepRunning();
+  void drawWindow(Entry& entry);
+  void keyPressed(ofKeyEventArgs& key);
+
+  std::vector<Entry> windows_;
+  std::shared_ptr<ofAppBaseWindow> current_;
+  // Polling is process-wide in a window system; this one is polled.
+  std::shared_ptr<ofAppBaseWindow> pollTarget_;
+  bool stopRequested_ = false;
+  int status_ = 0;
+};
+
+// Registers or removes the application's event forms on a window's events.
+void ofRegisterAppListeners(ofCoreEvents& events, ofBaseApp* app);
+void ofRemoveAppListeners(ofCoreEvents& events, ofBaseApp* app);

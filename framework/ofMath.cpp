@@ -1,0 +1,69 @@
+#include "ofMath.h"
+
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+
+#include "ofAppRunner.h"
+
+unsigned int ofMakeRandomSeed() {
+  timeval now{};
+  gettimeofday(&now, nullptr);
+  return static_cast<unsigned int>(now.tv_sec) ^ static_cast<unsigned int>(now.tv_usec) ^
+         static_cast<unsigned int>(getpid());
+}
+
+void ofSeedRandom() { std::srand(ofMakeRandomSeed()); }
+
+void ofSeedRandom(int seed) { std::srand(static_cast<unsigned int>(seed)); }
+
+float ofRandomFromDraw(int draw, float a, float b) {
+  const float lo = a < b ? a : b;
+  const float hi = a < b ? b : a;
+  const float range = hi - lo;
+  // 2^-31 and 1 - 2^-23 are exact in single precision.
+  const float scale = 1.0f / 2147483648.0f;
+  const float belowOne = 1.0f - FLT_EPSILON;
+  float t = static_cast<float>(draw) * range;
+  t = t * scale;
+  t = t + lo;
+  t = t * belowOne;
+  return t > lo ? t : lo;
+}
+
+float ofRandom(float a, float b) { return ofRandomFromDraw(std::rand(), a, b); }
+
+float ofRandomWidth() { return ofRandom(0.0f, static_cast<float>(ofGetWidth())); }
+
+float ofRandomHeight() { return ofRandom(0.0f, static_cast<float>(ofGetHeight())); }
+
+float ofDist(float x1, float y1, float x2, float y2) {
+  const float dy = y1 - y2;
+  const float dx = x1 - x2;
+  const float dy2 = dy * dy;
+  const float dx2 = dx * dx;
+  const float sum = dy2 + dx2;
+  return std::sqrt(sum);
+}
+
+float ofMap(float value, float inputMin, float inputMax, float outputMin, float outputMax,
+            bool clamp) {
+  if (std::fabs(inputMin - inputMax) < FLT_EPSILON) return outputMin;
+  const float ratio = (value - inputMin) / (inputMax - inputMin);
+  float result = (outputMax - outputMin) * ratio + outputMin;
+  if (clamp) {
+    if (outputMax < outputMin) {
+      result = ofClamp(result, outputMax, outputMin);
+    } else {
+      result = ofClamp(result, outputMin, outputMax);
+    }
+  }
+  return result;
+}
+
+float ofClamp(float value, float min, float max) {
+  return value < min ? min : (value > max ? max : value);
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "ofEvents.h"
+
+// Turns a window system's raw reports into the window's framework events.
+// Every window backend feeds its reports here, so the conversions are one
+// rule for all backends: positions in screen units are scaled by the pixel
+// factor k and truncated toward zero, never clipped; presses, releases,
+// entering, leaving and scrolling carry the last pointer position; motion
+// with a button held is a drag.
+class ofWindowInput {
+ public:
+  explicit ofWindowInput(ofCoreEvents& events) : events_(events) {}
+
+  // The pixel factor, fixed once when the window is created.
+  void setPixelScale(int k) { pixelScale_ = k > 0 ? k : 1; }
+  int pixelScale() const { return pixelScale_; }
+
+  // The window's size in screen units, as last read or reported.
+  void setStoredSize(int width, int height);
+  int storedWidth() const { return storedWidth_; }
+  int storedHeight() const { return storedHeight_; }
+  // The drawing area's size in pixels: the stored size times k.
+  int width() const { return storedWidth_ * pixelScale_; }
+  int height() const { return storedHeight_ * pixelScale_; }
+
+  // The pointer moved to (x, y), screen units from the drawing area's
+  // top-left corner, y down.
+  void cursorMoved(double x, double y);
+  // A button, in the framework's numbering, went down or up.
+  void mouseButton(int button, bool pressed);
+  void cursorEntered(bool entered);
+  void scrolled(double scrollX, double scrollY);
+  // A key in the framework's numbering; repeats arrive as presses.
+  void key(int key, int keycode, int scancode, bool pressed, bool repeat);
+  // The window system reports a new size in screen units.
+  void resized(int width, int height);
+  // Files dropped at the last pointer position.
+  void filesDropped(int count, const char** paths);
+  // A close request: sends the exit event, once for the window's life.
+  void closeRequested();
+  bool closeRequestSeen() const { return closing_; }
+
+  int lastX() const { return lastX_; }
+  int lastY() const { return lastY_; }
+  bool buttonHeld() const { return buttonHeld_; }
+
+ private:
+  void sendMouse(ofEvent<ofMouseEventArgs>& event, ofMouseEventArgs::Type type, int button,
+                 float scrollX = 0, float scrollY = 0);
+
+  ofCoreEvents& events_;
+  int pixelScale_ = 1;
+  int storedWidth_ = 0;
+  int storedHeight_ = 0;
+  int lastX_ = 0;
+  int lastY_ = 0;
+  bool buttonHeld_ = false;
+  int lastButton_ = 0;
+  bool closing_ = false;
+};

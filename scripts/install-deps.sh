@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that a make target needs and that are missing.
+# Usage: scripts/install-deps.sh build|test|bench
+# Says what it installs; uses sudo when not run as root.
+set -euo pipefail
+
+build_pkgs=(g++ cmake make pkg-config libglfw3-dev libglew-dev libgl-dev libx11-dev)
+test_pkgs=(googletest libgtest-dev xvfb xauth xdotool imagemagick)
+bench_pkgs=(libbenchmark-dev xvfb xdotool)
+
+want=("${build_pkgs[@]}")
+case "${1:-build}" in
+  build) ;;
+  test) want+=("${test_pkgs[@]}") ;;
+  bench) want+=("${test_pkgs[@]}" "${bench_pkgs[@]}") ;;
+  soak) want+=("${test_pkgs[@]}") ;;
+  *) echo "usage: $0 build|test|bench|soak" >&2; exit 2 ;;
+esac
+
+missing=()
+for p in "${want[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+  [[ "$status" == "install ok installed" ]] || missing+=("$p")
+done
+# Drop duplicates while keeping the order.
+if ((${#missing[@]} == 0)); then exit 0; fi
+mapfile -t missing < <(printf '%s\n' "${missing[@]}" | awk '!seen[$0]++')
+
+echo "Installing missing Debian packages: ${missing[*]}"
+sudo=()
+if [[ $(id -u) -ne 0 ]]; then sudo=(sudo); fi
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -qq
+"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Runs a command with DISPLAY set to a private Xvfb, stopped afterwards.
+# Usage: scripts/with-xvfb.sh COMMAND [ARGS...]
+set -euo pipefail
+dir=$(mktemp -d)
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$dir/display" \
+  >"$dir/log" 2>&1 &
+xvfb_pid=$!
+cleanup() { kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; rm -rf "$dir"; }
+trap cleanup EXIT
+for _ in $(seq 100); do
+  [[ -s "$dir/display" ]] && break
+  sleep 0.05
+done
+[[ -s "$dir/display" ]] || { echo "Xvfb did not start:" >&2; cat "$dir/log" >&2; exit 1; }
+export DISPLAY=":$(head -n1 "$dir/display")"
+"$@"
