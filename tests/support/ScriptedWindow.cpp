@@ -1,0 +1,107 @@
+#include "ScriptedWindow.h"
+
+ScriptedWindow::ScriptedWindow(int width, int height, int pixelScale)
+    : systemWidth_(width), systemHeight_(height), pixelScale_(pixelScale) {
+  calls.reserve(1 << 16);
+  queue_.reserve(1 << 15);
+}
+
+bool ScriptedWindow::setup(const ofGLWindowSettings& s) {
+  record(Call::Setup);
+  settings = s;
+  if (failSetup) return false;
+  input().setPixelScale(pixelScale_);
+  // As a real window on a dense screen: shrunk so the drawing area keeps
+  // the requested size in pixels.
+  if (pixelScale_ != 1) {
+    systemWidth_ /= pixelScale_;
+    systemHeight_ /= pixelScale_;
+  }
+  refreshSize();
+  recorder.setupGraphicDefaults();
+  verticalSync = s.verticalSync;
+  return true;
+}
+
+void ScriptedWindow::show() {
+  record(Call::Show);
+  visible = true;
+}
+
+void ScriptedWindow::close() {
+  record(Call::Close);
+  visible = false;
+  closed = true;
+}
+
+void ScriptedWindow::swapBuffers() {
+  if (onSwap) onSwap();
+  record(Call::Swap);
+  ++swaps;
+}
+
+void ScriptedWindow::refreshSize() {
+  record(Call::RefreshSize);
+  input().setStoredSize(systemWidth_, systemHeight_);
+}
+
+void ScriptedWindow::setSystemSize(int width, int height) {
+  systemWidth_ = width;
+  systemHeight_ = height;
+}
+
+void ScriptedWindow::pollEvents() {
+  record(Call::Poll);
+  ++polls;
+  if (closed) {
+    queue_.clear();
+    return;
+  }
+  // Reports queued while delivering wait for the next poll.
+  const std::size_t n = queue_.size();
+  for (std::size_t i = 0; i < n && !closed; ++i) deliver(queue_[i]);
+  queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(n));
+}
+
+void ScriptedWindow::deliver(const Report& r) {
+  switch (r.kind) {
+    case Report::Move: input().cursorMoved(r.x, r.y); break;
+    case Report::Button: input().mouseButton(r.a, r.flag); break;
+    case Report::Enter: input().cursorEntered(r.flag); break;
+    case Report::Scroll: input().scrolled(r.x, r.y); break;
+    case Report::Key: input().key(r.a, r.a, 0, r.flag, r.repeat); break;
+    case Report::Resize:
+      systemWidth_ = static_cast<int>(r.x);
+      systemHeight_ = static_cast<int>(r.y);
+      input().resized(systemWidth_, systemHeight_);
+      break;
+    case Report::CloseRequest:
+      shouldClose_ = true;
+      input().closeRequested();
+      break;
+    case Report::Action: r.action(); break;
+  }
+}
+
+void ScriptedWindow::queueMove(double x, double y) { queue_.push_back({Report::Move, x, y, 0, false, false, {}}); }
+void ScriptedWindow::queueButton(int button, bool pressed) {
+  queue_.push_back({Report::Button, 0, 0, button, pressed, false, {}});
+}
+void ScriptedWindow::queueEnter(bool entered) { queue_.push_back({Report::Enter, 0, 0, 0, entered, false, {}}); }
+void ScriptedWindow::queueScroll(double x, double y) { queue_.push_back({Report::Scroll, x, y, 0, false, false, {}}); }
+void ScriptedWindow::queueKey(int key, bool pressed, bool repeat) {
+  queue_.push_back({Report::Key, 0, 0, key, pressed, repeat, {}});
+}
+void ScriptedWindow::queueResize(int width, int height) {
+  queue_.push_back({Report::Resize, static_cast<double>(width), static_cast<double>(height), 0, false, false, {}});
+}
+void ScriptedWindow::queueClose() { queue_.push_back({Report::CloseRequest, 0, 0, 0, false, false, {}}); }
+void ScriptedWindow::queueAction(std::function<void()> action) {
+  queue_.push_back({Report::Action, 0, 0, 0, false, false, std::move(action)});
+}
+
+int ScriptedWindow::count(Call call) const {
+  int n = 0;
+  for (Call c : calls) n += c == call;
+  return n;
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "RecordingRenderer.h"
+#include "ofAppBaseWindow.h"
+
+// A window without a display: it reports a size and a pixel factor, records
+// what the loop asks of it, and delivers queued window-system reports at its
+// next poll, in order, through the same input path as a real backend.
+// Nothing allocates per frame once constructed (queues are reserved).
+class ScriptedWindow : public ofAppBaseWindow {
+ public:
+  enum class Call { Setup, MakeCurrent, Show, Close, Swap, Poll, RefreshSize };
+
+  // The window system's size in screen units and its pixels per unit.
+  explicit ScriptedWindow(int width = 1024, int height = 768, int pixelScale = 1);
+
+  bool setup(const ofGLWindowSettings& settings) override;
+  void makeCurrent() override { record(Call::MakeCurrent); }
+  void show() override;
+  void close() override;
+  void swapBuffers() override;
+  void pollEvents() override;
+  bool getWindowShouldClose() override { return shouldClose_; }
+  void setWindowShouldClose() override { shouldClose_ = true; }
+  void refreshSize() override;
+  void setVerticalSync(bool on) override { verticalSync = on; }
+  ofBaseRenderer* renderer() override { return &recorder; }
+
+  // Reports delivered at the next poll. Positions in screen units.
+  void queueMove(double x, double y);
+  void queueButton(int button, bool pressed);
+  void queueEnter(bool entered);
+  void queueScroll(double x, double y);
+  void queueKey(int key, bool pressed, bool repeat = false);
+  void queueResize(int width, int height);  // the user resized the window
+  void queueClose();                        // the close button
+  void queueAction(std::function<void()> action);  // anything else, e.g. raise()
+
+  // Changes the window system's size without a report (read at refreshSize).
+  void setSystemSize(int width, int height);
+
+  // Called at the start of every swap (before it is recorded).
+  std::function<void()> onSwap;
+  // Makes setup fail, as a window system without a display would.
+  bool failSetup = false;
+  bool verticalSync = false;
+  bool visible = false;
+  bool closed = false;
+  ofGLWindowSettings settings;
+  RecordingRenderer recorder;
+  std::vector<Call> calls;
+  int swaps = 0;
+  int polls = 0;
+
+  // How often each call was made.
+  int count(Call call) const;
+  // Recording stops when the reserved space is full (no reallocation).
+  void stopRecording() { recordCalls_ = false; recorder.recording = false; }
+
+ private:
+  struct Report {
+    enum Kind { Move, Button, Enter, Scroll, Key, Resize, CloseRequest, Action } kind;
+    double x, y;
+    int a;
+    bool flag, repeat;
+    std::function<void()> action;
+  };
+  void record(Call call) {
+    if (recordCalls_ && calls.size() < calls.capacity()) calls.push_back(call);
+  }
+  void deliver(const Report& report);
+
+  int systemWidth_;
+  int systemHeight_;
+  int pixelScale_;
+  bool shouldClose_ = false;
+  bool recordCalls_ = true;
+  std::vector<Report> queue_;
+};

@@ -1,0 +1,76 @@
+#include "XvfbServer.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+XvfbServer::XvfbServer() = default;
+
+XvfbServer::~XvfbServer() { stop(); }
+
+bool XvfbServer::start() {
+  int fds[2];
+  if (pipe(fds) != 0) return false;
+  pid_ = fork();
+  if (pid_ < 0) return false;
+  if (pid_ == 0) {
+    close(fds[0]);
+    if (fds[1] != 3) {
+      dup2(fds[1], 3);
+      close(fds[1]);
+    }
+    const int devnull = open("/dev/null", O_RDWR);
+    dup2(devnull, 0);
+    dup2(devnull, 1);
+    dup2(devnull, 2);
+    execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+           "-noreset", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  std::string number;
+  pollfd p{fds[0], POLLIN, 0};
+  while (poll(&p, 1, 10000) > 0) {
+    char c;
+    const ssize_t n = read(fds[0], &c, 1);
+    if (n <= 0 || c == '\n') break;
+    number += c;
+  }
+  close(fds[0]);
+  if (number.empty()) {
+    stop();
+    return false;
+  }
+  display_ = ":" + number;
+  return true;
+}
+
+void XvfbServer::stop() {
+  if (pid_ > 0) {
+    kill(pid_, SIGTERM);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+  }
+  pid_ = -1;
+  display_.clear();
+}
+
+class XvfbEnvironment : public testing::Environment {
+ public:
+  void SetUp() override {
+    ASSERT_TRUE(server_.start()) << "could not start Xvfb";
+    setenv("DISPLAY", server_.display().c_str(), 1);
+  }
+  void TearDown() override { server_.stop(); }
+
+ private:
+  XvfbServer server_;
+};
+
+testing::Environment* makeXvfbEnvironment() { return new XvfbEnvironment; }

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+// A private Xvfb server on a display number it picks itself, stopped when
+// the object goes. Screen 1280 x 1024 at 24 bits (the depth that has GLX
+// with multisampling).
+class XvfbServer {
+ public:
+  XvfbServer();
+  ~XvfbServer();
+  XvfbServer(const XvfbServer&) = delete;
+  XvfbServer& operator=(const XvfbServer&) = delete;
+
+  // Starts the server and waits until it accepts clients; false on failure.
+  bool start();
+  void stop();
+  // ":N", or empty before start.
+  const std::string& display() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+namespace testing {
+class Environment;
+}
+
+// Starts one server for a whole test binary and points DISPLAY at it.
+// Register with testing::AddGlobalTestEnvironment.
+testing::Environment* makeXvfbEnvironment();
