@@ -5,7 +5,8 @@ void ofBaseSoundInput::audioIn(ofSoundBuffer& buffer) {
           static_cast<int>(buffer.getNumChannels()), buffer.getDeviceID(), buffer.getTickCount());
 }
 
-void ofBaseSoundInput::audioIn(float* input, int bufferSize, int nChannels, int, unsigned long long) {
+void ofBaseSoundInput::audioIn(float* input, int bufferSize, int nChannels, int,
+                               unsigned long long) {
   audioIn(input, bufferSize, nChannels);
 }
 
@@ -87,9 +88,15 @@ void ofBaseApp::mouseExited(ofMouseEventArgs& mouse) {
 void ofBaseApp::dragged(ofDragInfo& drag) { dragEvent(drag); }
 void ofBaseApp::messageReceived(ofMessage& message) { gotMessage(message); }
 
-void ofBaseApp::touchDown(ofTouchEventArgs& t) { touchDown(static_cast<int>(t.x), static_cast<int>(t.y), t.id); }
-void ofBaseApp::touchMoved(ofTouchEventArgs& t) { touchMoved(static_cast<int>(t.x), static_cast<int>(t.y), t.id); }
-void ofBaseApp::touchUp(ofTouchEventArgs& t) { touchUp(static_cast<int>(t.x), static_cast<int>(t.y), t.id); }
+void ofBaseApp::touchDown(ofTouchEventArgs& t) {
+  touchDown(static_cast<int>(t.x), static_cast<int>(t.y), t.id);
+}
+void ofBaseApp::touchMoved(ofTouchEventArgs& t) {
+  touchMoved(static_cast<int>(t.x), static_cast<int>(t.y), t.id);
+}
+void ofBaseApp::touchUp(ofTouchEventArgs& t) {
+  touchUp(static_cast<int>(t.x), static_cast<int>(t.y), t.id);
+}
 void ofBaseApp::touchDoubleTap(ofTouchEventArgs& t) {
   touchDoubleTap(static_cast<int>(t.x), static_cast<int>(t.y), t.id);
 }

@@ -13,8 +13,8 @@ struct ofEventArgs {};
 struct ofKeyEventArgs : ofEventArgs {
   enum Type { Pressed, Released };
   Type type = Pressed;
-  int key = 0;       // the framework's key code (Escape is 27)
-  int keycode = 0;   // the window system's own key code
+  int key = 0;      // the framework's key code (Escape is 27)
+  int keycode = 0;  // the window system's own key code
   int scancode = 0;
   bool isRepeat = false;
 };

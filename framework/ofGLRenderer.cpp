@@ -58,7 +58,8 @@ void ofGLRenderer::drawRectangle(float x, float y, float w, float h) {
   // The fan (0, 1, 2, 3) as its two triangles (0, 1, 2) and (0, 2, 3).
   const int order[verticesPerRectangle] = {0, 1, 2, 0, 2, 3};
   for (int corner : order) {
-    vertices_[vertexCount_++] = {c[corner].x, c[corner].y, color_[0], color_[1], color_[2], color_[3]};
+    vertices_[vertexCount_++] = {c[corner].x, c[corner].y, color_[0],
+                                 color_[1],   color_[2],   color_[3]};
   }
 }
 

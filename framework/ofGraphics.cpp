@@ -3,7 +3,9 @@
 #include "ofAppRunner.h"
 #include "ofBaseRenderer.h"
 
-void ofBackground(int brightness, int alpha) { ofBackground(brightness, brightness, brightness, alpha); }
+void ofBackground(int brightness, int alpha) {
+  ofBackground(brightness, brightness, brightness, alpha);
+}
 
 void ofBackground(int r, int g, int b, int a) {
   ofBaseRenderer* renderer = ofGetCurrentRenderer();

@@ -37,10 +37,12 @@ class GLRenderer : public testing::Test {
     glGenRenderbuffersEXT(2, rb);
     glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, rb[0]);
     glRenderbufferStorageEXT(GL_RENDERBUFFER_EXT, GL_RGBA8, W, H);
-    glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_RENDERBUFFER_EXT, rb[0]);
+    glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_RENDERBUFFER_EXT,
+                                 rb[0]);
     glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, rb[1]);
     glRenderbufferStorageEXT(GL_RENDERBUFFER_EXT, GL_DEPTH_COMPONENT24, W, H);
-    glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT, rb[1]);
+    glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT,
+                                 rb[1]);
     ok = glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT) == GL_FRAMEBUFFER_COMPLETE_EXT;
   }
   static void TearDownTestSuite() { ofExitCallback(); }
@@ -93,7 +95,8 @@ bool GLRenderer::ok = false;
 
 // One blending step of 8-bit channels: each product rounded on its own.
 int blend(int c, int v) {
-  return static_cast<int>(std::lround(c * 10 / 255.0)) + static_cast<int>(std::lround(v * 245 / 255.0));
+  return static_cast<int>(std::lround(c * 10 / 255.0)) +
+         static_cast<int>(std::lround(v * 245 / 255.0));
 }
 }  // namespace
 
@@ -104,8 +107,8 @@ TEST_F(GLRenderer, LayersBlendTowardTheSquareColour) {
   for (const Case& c : cases) {
     beginFrame();
     ofSetColor(c.r, 255, c.b, 10);
-    ofDrawRectangle(100, 100, 50, 50);   // one layer
-    ofDrawRectangle(300, 100, 50, 50);   // two layers
+    ofDrawRectangle(100, 100, 50, 50);  // one layer
+    ofDrawRectangle(300, 100, 50, 50);  // two layers
     ofDrawRectangle(300, 100, 50, 50);
     const Pixel one = at(120, 120);
     EXPECT_NEAR(one.r, blend(c.r, 0), 1) << c.r;
@@ -151,9 +154,9 @@ TEST_F(GLRenderer, RectangleModePlacesTheSquareWithYGrowingDownward) {
 TEST_F(GLRenderer, SquaresAcrossAnEdgeAreClippedAndOnesOutsideDrawNothing) {
   r->setRectMode(OF_RECTMODE_CENTER);
   ofSetColor(255, 255, 255, 255);
-  ofDrawRectangle(0, 0, 40, 40);           // a quarter visible
-  ofDrawRectangle(W, H, 40, 40);           // a quarter visible at the far corner
-  ofDrawRectangle(-100, 300, 50, 50);      // wholly outside
+  ofDrawRectangle(0, 0, 40, 40);       // a quarter visible
+  ofDrawRectangle(W, H, 40, 40);       // a quarter visible at the far corner
+  ofDrawRectangle(-100, 300, 50, 50);  // wholly outside
   ofDrawRectangle(W + 100, 300, 50, 50);
   EXPECT_TRUE(lit(0, 0));
   EXPECT_TRUE(lit(19, 19));

@@ -18,5 +18,6 @@ void keepGLDriverLoaded() {
         return 0;
       },
       &drivers);
-  for (const std::string& path : drivers) dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+  for (const std::string& path : drivers)
+    dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
 }

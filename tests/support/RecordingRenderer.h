@@ -9,8 +9,17 @@
 // held, so a long run allocates nothing after construction.
 class RecordingRenderer : public ofBaseRenderer {
  public:
-  enum class Op { SetupDefaults, StartRender, FinishRender, Viewport, SetupScreen, Clear, SetColor,
-                  DrawRectangle, Flush };
+  enum class Op {
+    SetupDefaults,
+    StartRender,
+    FinishRender,
+    Viewport,
+    SetupScreen,
+    Clear,
+    SetColor,
+    DrawRectangle,
+    Flush
+  };
   struct Call {
     Op op;
     float a, b, c, d;  // the call's arguments in order
@@ -40,6 +49,7 @@ class RecordingRenderer : public ofBaseRenderer {
 
  private:
   void record(Op op, float a = 0, float b = 0, float c = 0, float d = 0) {
-    if (recording && calls.size() < calls.capacity()) calls.push_back({op, a, b, c, d, getRectMode()});
+    if (recording && calls.size() < calls.capacity())
+      calls.push_back({op, a, b, c, d, getRectMode()});
   }
 };

@@ -33,7 +33,7 @@ TEST(ofEvent, RegisteringAnEqualListenerAgainReplacesTheEarlierOne) {
   ofEvent<ofEventArgs> event;
   event.add(&a, &Recorder::on, 100);
   event.add(&b, &Recorder::on, 100);
-  event.add(&a, &Recorder::on, 100);  // moves behind b, not doubled
+  event.add(&a, &Recorder::on, 100);    // moves behind b, not doubled
   event.add(&a, &Recorder::other, 50);  // another method is another listener
   ofEventArgs args;
   event.notify(args);

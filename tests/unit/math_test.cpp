@@ -24,10 +24,9 @@ TEST(ofRandom, ScalesOneDrawByTheFormula) {
     int draw;
     float a, b;
   } cases[] = {
-      {0, 0, 1024},          {1, 0, 1024},          {1234567, 0, 768},
-      {RAND_MAX, 0, 1024},   {RAND_MAX, 0, 768},    {RAND_MAX - 64, 0, 1},
-      {1 << 30, 768, 0},     {1 << 30, -5, 5},      {99, 3.5f, 3.5f},
-      {RAND_MAX / 2, 0, 0},
+      {0, 0, 1024},       {1, 0, 1024},          {1234567, 0, 768}, {RAND_MAX, 0, 1024},
+      {RAND_MAX, 0, 768}, {RAND_MAX - 64, 0, 1}, {1 << 30, 768, 0}, {1 << 30, -5, 5},
+      {99, 3.5f, 3.5f},   {RAND_MAX / 2, 0, 0},
   };
   for (const Case& c : cases) {
     const float lo = c.a < c.b ? c.a : c.b;
@@ -71,11 +70,8 @@ TEST(ofDist, RoundsEachStepToSinglePrecision) {
   struct Case {
     float x1, y1, x2, y2, expected;
   } cases[] = {
-      {0, 0, 3, 4, 5},
-      {612, 384, 512, 384, 100},
-      {613, 384, 512, 384, 101},
-      {512, 384, 512, 384, 0},
-      {-100000, 0, 100000, 0, 200000},
+      {0, 0, 3, 4, 5},         {612, 384, 512, 384, 100},       {613, 384, 512, 384, 101},
+      {512, 384, 512, 384, 0}, {-100000, 0, 100000, 0, 200000},
   };
   for (const Case& c : cases) EXPECT_EQ(ofDist(c.x1, c.y1, c.x2, c.y2), c.expected);
   // A case where rounding matters: compare with the float-by-float form.
@@ -99,9 +95,9 @@ TEST(ofMap, MapsWithoutClampingAndGuardsAnEmptyRange) {
       {1000, 0, 768, 0, 255, false, 332.03125f},
       {1000, 0, 768, 0, 255, true, 255},
       {-4, 0, 768, 0, 255, true, 0},
-      {5, 0, 0, 0, 255, false, 0},             // empty input range gives outputMin
-      {5, 1, 1 + 1e-8f, 7, 255, false, 7},     // narrower than epsilon
-      {5, 10, 0, 0, 100, false, 50},           // reversed input range
+      {5, 0, 0, 0, 255, false, 0},          // empty input range gives outputMin
+      {5, 1, 1 + 1e-8f, 7, 255, false, 7},  // narrower than epsilon
+      {5, 10, 0, 0, 100, false, 50},        // reversed input range
   };
   for (const Case& c : cases) {
     EXPECT_FLOAT_EQ(ofMap(c.value, c.inMin, c.inMax, c.outMin, c.outMax, c.clamp), c.expected)

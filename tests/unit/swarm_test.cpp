@@ -85,8 +85,8 @@ TEST_F(Swarm, RunsOnlyWhileThePointerXIsNotZero) {
     pointAt(c.x, c.y);
     app->update();
 
-    const bool moved = !std::equal(app->squareX, app->squareX + N, x0.get()) ||
-                       app->squareSize[0] != size0;
+    const bool moved =
+        !std::equal(app->squareX, app->squareX + N, x0.get()) || app->squareSize[0] != size0;
     EXPECT_EQ(moved, c.runs) << c.x << ", " << c.y;
     if (!c.runs) {
       EXPECT_EQ(std::rand(), firstDraw) << "a frozen update draws nothing";
@@ -101,11 +101,9 @@ TEST_F(Swarm, TheHundredPixelBoundaryDecidesBetweenChaseAndRelocation) {
     bool chased;
     float size;  // side after the update
   } cases[] = {
-      {612, 384, false, 50},  // exactly 100: relocated, side kept
-      {613, 384, true, 50.5f},
-      {512, 384, false, 50},  // at the pointer
-      {512, 484, false, 50},
-      {512, 485, true, 50.5f},
+      {612, 384, false, 50},                           // exactly 100: relocated, side kept
+      {613, 384, true, 50.5f}, {512, 384, false, 50},  // at the pointer
+      {512, 484, false, 50},   {512, 485, true, 50.5f},
       {1212, 384, true, 350},  // the first running update sets the side at once
       {-188, 384, true, 350},
   };
