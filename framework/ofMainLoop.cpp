@@ -9,54 +9,53 @@
 #include "ofLog.h"
 #include "ofSignals.h"
 
-void ofRegisterAppListeners(ofCoreEvents& e, ofBaseApp* app) {
-  const int p = OF_EVENT_ORDER_APP;
-  e.setup.add(app, &ofBaseApp::setup, p);
-  e.update.add(app, &ofBaseApp::update, p);
-  e.draw.add(app, &ofBaseApp::draw, p);
-  e.exit.add(app, &ofBaseApp::exit, p);
-  e.keyPressed.add(app, &ofBaseApp::keyPressed, p);
-  e.keyReleased.add(app, &ofBaseApp::keyReleased, p);
-  e.mouseMoved.add(app, &ofBaseApp::mouseMoved, p);
-  e.mouseDragged.add(app, &ofBaseApp::mouseDragged, p);
-  e.mousePressed.add(app, &ofBaseApp::mousePressed, p);
-  e.mouseReleased.add(app, &ofBaseApp::mouseReleased, p);
-  e.mouseScrolled.add(app, &ofBaseApp::mouseScrolled, p);
-  e.mouseEntered.add(app, &ofBaseApp::mouseEntered, p);
-  e.mouseExited.add(app, &ofBaseApp::mouseExited, p);
-  e.windowResized.add(app, &ofBaseApp::windowResized, p);
-  e.messageEvent.add(app, &ofBaseApp::messageReceived, p);
-  e.fileDragEvent.add(app, &ofBaseApp::dragged, p);
-  e.touchDown.add(app, &ofBaseApp::touchDown, p);
-  e.touchMoved.add(app, &ofBaseApp::touchMoved, p);
-  e.touchUp.add(app, &ofBaseApp::touchUp, p);
-  e.touchDoubleTap.add(app, &ofBaseApp::touchDoubleTap, p);
-  e.touchCancelled.add(app, &ofBaseApp::touchCancelled, p);
+namespace {
+// Adds or removes one of the application's event forms at its priority.
+struct AppListener {
+  ofBaseApp* app;
+  bool add;
+  template <class Args>
+  void operator()(ofEvent<Args>& event, void (ofBaseApp::*form)(Args&)) const {
+    if (add) {
+      event.add(app, form, OF_EVENT_ORDER_APP);
+    } else {
+      event.remove(app, form, OF_EVENT_ORDER_APP);
+    }
+  }
+};
+
+// Every window event with the event form of the application that hears it.
+void forEachAppListener(ofCoreEvents& e, const AppListener& f) {
+  f(e.setup, &ofBaseApp::setup);
+  f(e.update, &ofBaseApp::update);
+  f(e.draw, &ofBaseApp::draw);
+  f(e.exit, &ofBaseApp::exit);
+  f(e.keyPressed, &ofBaseApp::keyPressed);
+  f(e.keyReleased, &ofBaseApp::keyReleased);
+  f(e.mouseMoved, &ofBaseApp::mouseMoved);
+  f(e.mouseDragged, &ofBaseApp::mouseDragged);
+  f(e.mousePressed, &ofBaseApp::mousePressed);
+  f(e.mouseReleased, &ofBaseApp::mouseReleased);
+  f(e.mouseScrolled, &ofBaseApp::mouseScrolled);
+  f(e.mouseEntered, &ofBaseApp::mouseEntered);
+  f(e.mouseExited, &ofBaseApp::mouseExited);
+  f(e.windowResized, &ofBaseApp::windowResized);
+  f(e.messageEvent, &ofBaseApp::messageReceived);
+  f(e.fileDragEvent, &ofBaseApp::dragged);
+  f(e.touchDown, &ofBaseApp::touchDown);
+  f(e.touchMoved, &ofBaseApp::touchMoved);
+  f(e.touchUp, &ofBaseApp::touchUp);
+  f(e.touchDoubleTap, &ofBaseApp::touchDoubleTap);
+  f(e.touchCancelled, &ofBaseApp::touchCancelled);
+}
+}  // namespace
+
+void ofRegisterAppListeners(ofCoreEvents& events, ofBaseApp* app) {
+  forEachAppListener(events, AppListener{app, true});
 }
 
-void ofRemoveAppListeners(ofCoreEvents& e, ofBaseApp* app) {
-  const int p = OF_EVENT_ORDER_APP;
-  e.setup.remove(app, &ofBaseApp::setup, p);
-  e.update.remove(app, &ofBaseApp::update, p);
-  e.draw.remove(app, &ofBaseApp::draw, p);
-  e.exit.remove(app, &ofBaseApp::exit, p);
-  e.keyPressed.remove(app, &ofBaseApp::keyPressed, p);
-  e.keyReleased.remove(app, &ofBaseApp::keyReleased, p);
-  e.mouseMoved.remove(app, &ofBaseApp::mouseMoved, p);
-  e.mouseDragged.remove(app, &ofBaseApp::mouseDragged, p);
-  e.mousePressed.remove(app, &ofBaseApp::mousePressed, p);
-  e.mouseReleased.remove(app, &ofBaseApp::mouseReleased, p);
-  e.mouseScrolled.remove(app, &ofBaseApp::mouseScrolled, p);
-  e.mouseEntered.remove(app, &ofBaseApp::mouseEntered, p);
-  e.mouseExited.remove(app, &ofBaseApp::mouseExited, p);
-  e.windowResized.remove(app, &ofBaseApp::windowResized, p);
-  e.messageEvent.remove(app, &ofBaseApp::messageReceived, p);
-  e.fileDragEvent.remove(app, &ofBaseApp::dragged, p);
-  e.touchDown.remove(app, &ofBaseApp::touchDown, p);
-  e.touchMoved.remove(app, &ofBaseApp::touchMoved, p);
-  e.touchUp.remove(app, &ofBaseApp::touchUp, p);
-  e.touchDoubleTap.remove(app, &ofBaseApp::touchDoubleTap, p);
-  e.touchCancelled.remove(app, &ofBaseApp::touchCancelled, p);
+void ofRemoveAppListeners(ofCoreEvents& events, ofBaseApp* app) {
+  forEachAppListener(events, AppListener{app, false});
 }
 
 ofMainLoop::ofMainLoop() { windows_.reserve(4); }
