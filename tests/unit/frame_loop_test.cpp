@@ -1,0 +1,423 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <cmath>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "Harness.h"
+#include "ofApp.h"
+
+namespace {
+using Call = ScriptedWindow::Call;
+using Lines = std::vector<std::string>;
+
+const int stopSignals[] = {SIGTERM, SIGQUIT, SIGINT, SIGHUP, SIGABRT};
+
+// The framework on a scripted window, run through ofRunApp as main runs it.
+struct ScriptedRun {
+  explicit ScriptedRun(int pixelScale = 1)
+      : ScriptedRun(std::make_shared<ScriptedWindow>(1024, 768, pixelScale)) {}
+  explicit ScriptedRun(std::shared_ptr<ScriptedWindow> w) : window(std::move(w)) {
+    setUp = ofSetupWindow(window, ofGLWindowSettings{});
+    journal = std::make_shared<CallJournal>(window);
+  }
+  ~ScriptedRun() { ofExitCallback(); }
+
+  // Runs a TracingApp to the end and returns ofRunApp's status. A run still
+  // going after `maxFrames` frames is stopped with status -1, so that a
+  // missed stop fails the test instead of hanging it.
+  int operator()(int maxFrames = 100) {
+    std::function<void()> onSwap = window->onSwap;
+    ScriptedWindow* w = window.get();
+    window->onSwap = [w, onSwap, maxFrames] {
+      if (onSwap) onSwap();
+      if (w->swaps + 1 >= maxFrames) ofExit(-1);
+    };
+    const int status = ofRunApp(new TracingApp(journal));
+    journal->sync();
+    return status;
+  }
+
+  // Runs `action` right after the journal notes its `nth` line of `word`.
+  void at(const std::string& word, int nth, std::function<void()> action) {
+    CallJournal& j = *journal;
+    journal->onCall = [&j, word, nth, action](const std::string& line) {
+      if ((line == word || line.rfind(word + " ", 0) == 0) && j.count(word) == nth) action();
+    };
+  }
+
+  std::shared_ptr<ScriptedWindow> window;
+  std::shared_ptr<CallJournal> journal;
+  bool setUp = false;
+};
+
+bool defaultAction(int sig) {
+  struct sigaction action {};
+  sigaction(sig, nullptr, &action);
+  return action.sa_handler == SIG_DFL;
+}
+
+// Raises `sig` only while a handler is installed, so that a framework that
+// failed to install one fails the test instead of killing the test binary.
+void raiseHandled(int sig) {
+  struct sigaction action {};
+  sigaction(sig, nullptr, &action);
+  if (action.sa_handler == SIG_DFL || action.sa_handler == SIG_IGN) {
+    ADD_FAILURE() << "no handler installed for signal " << sig;
+    return;
+  }
+  std::raise(sig);
+}
+
+// The lines of `log` from the last one that begins with `word` on.
+Lines fromLast(const Lines& log, const std::string& word) {
+  for (std::size_t i = log.size(); i-- > 0;) {
+    if (log[i].rfind(word, 0) == 0) {
+      return Lines(log.begin() + static_cast<std::ptrdiff_t>(i), log.end());
+    }
+  }
+  return {};
+}
+}  // namespace
+
+// Setup once, hidden, sized; the first frame before any input; shown between
+// the first update and the first draw; then per frame: update, size, viewport,
+// clear, view, draw, swap, poll.
+class FirstFrames : public testing::TestWithParam<int> {};
+
+TEST_P(FirstFrames, FollowTheFrameOrder) {
+  const int k = GetParam();
+  ScriptedRun run(k);
+  ASSERT_TRUE(run.setUp);
+  run.window->queueMove(150.0 / k, 100.0 / k);  // waiting before the first poll
+  run.at("draw", 2, [&] { run.window->queueKey(OF_KEY_ESC, true); });
+  EXPECT_EQ(run(), 0);
+
+  const std::string frame = "renderer: StartRender Viewport 1024x768 Clear SetupScreen 1024x768";
+  EXPECT_EQ(run.journal->trace, (Lines{"window: MakeCurrent",
+                                       "setup 1024x768 hidden",
+                                       "window: MakeCurrent",
+                                       "update 0 0 1024x768",
+                                       "window: Show RefreshSize",
+                                       frame,
+                                       "draw 0 0 1024x768",
+                                       "window: Swap Poll",
+                                       "renderer: FinishRender",
+                                       "mouseMoved 150 100",
+                                       "window: MakeCurrent",
+                                       "update 150 100 1024x768",
+                                       "window: RefreshSize",
+                                       frame,
+                                       "draw 150 100 1024x768",
+                                       "window: Swap Poll",
+                                       "renderer: FinishRender",
+                                       "keyPressed 27",
+                                       "exit",
+                                       "destroyed"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(PixelScale, FirstFrames, testing::Values(1, 2));
+
+// However many reports one poll delivers, they cost one frame, and the next
+// frame's update and draw see only the last position.
+TEST(FrameInput, OnePollIsSeenWholeByTheNextFrame) {
+  for (int n : {1, 3, 10000}) {
+    SCOPED_TRACE(n);
+    Harness h;
+    auto journal = std::make_shared<CallJournal>(h.window);
+    h.start(std::make_shared<TracingApp>(journal));
+    for (int i = 1; i <= n; ++i) h.window->queueMove(i + 0.5, 2 * i + 0.25);
+    h.frames(2);
+    EXPECT_EQ(h.window->polls, 2);
+    EXPECT_EQ(journal->count("mouseMoved"), n);
+    const std::string at = std::to_string(n) + " " + std::to_string(2 * n) + " 1024x768";
+    EXPECT_EQ(fromLast(journal->log, "update"), (Lines{"update " + at, "draw " + at}));
+  }
+}
+
+TEST(FrameInput, AReportArrivingMidFrameWaitsForThatFramesPoll) {
+  Harness h;
+  auto journal = std::make_shared<CallJournal>(h.window);
+  journal->onCall = [&](const std::string& line) {
+    if (line == "update 0 0 1024x768") h.window->queueMove(5, 6);
+  };
+  h.start(std::make_shared<TracingApp>(journal));
+  h.frames(2);
+  EXPECT_EQ(journal->log,
+            (Lines{"setup 1024x768 hidden", "update 0 0 1024x768", "draw 0 0 1024x768",
+                   "mouseMoved 5 6", "update 5 6 1024x768", "draw 5 6 1024x768"}));
+}
+
+// Escape: the application's keyPressed (priority 100) before the loop's
+// listener (200), which sends exit once; the rest of that poll is still
+// delivered, repeated Escapes change nothing, no frame follows and the window
+// stays open.
+TEST(Escape, StopsAfterThePollThatDeliveredIt) {
+  ScriptedRun run;
+  run.at("draw", 2, [&] {
+    ScriptedWindow& w = *run.window;
+    w.queueKey(OF_KEY_ESC, true);
+    w.queueMove(20, 30);
+    w.queueKey(OF_KEY_ESC, true, true);
+    w.queueKey(OF_KEY_ESC, true);
+    w.queueKey(OF_KEY_ESC, false);
+    w.queueKey('a', true);
+  });
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(
+      fromLast(run.journal->log, "draw"),
+      (Lines{"draw 0 0 1024x768", "keyPressed 27", "exit", "mouseMoved 20 30", "keyPressed 27",
+             "keyPressed 27", "keyReleased 27", "keyPressed 97", "destroyed"}));
+  EXPECT_EQ(run.journal->count("update"), 2);
+  EXPECT_TRUE(run.window->visible);
+  EXPECT_EQ(run.window->count(Call::Close), 0);
+}
+
+TEST(Escape, OtherKeysAndItsReleaseDoNothing) {
+  for (int key : std::initializer_list<int>{'a', 'q', ' ', 26, 28, OF_KEY_RETURN, OF_KEY_DEL,
+                                            OF_KEY_F1, OF_KEY_UNKNOWN}) {
+    SCOPED_TRACE(key);
+    Harness h;
+    auto journal = std::make_shared<CallJournal>(h.window);
+    h.start(std::make_shared<TracingApp>(journal));
+    h.window->queueKey(key, true);
+    h.window->queueKey(key, true, true);
+    h.window->queueKey(key, false);
+    h.window->queueKey(OF_KEY_ESC, false);
+    h.frames(3);
+    EXPECT_FALSE(h.loop->isStopping());
+    EXPECT_EQ(journal->count("exit"), 0);
+    EXPECT_EQ(journal->count("draw"), 3);
+  }
+}
+
+// The close button: exit during the poll; the next iteration closes the
+// window without update or draw, and the loop ends after its poll.
+TEST(CloseButton, ClosesTheWindowInTheNextIterationWithoutAFrame) {
+  ScriptedRun run;
+  run.at("draw", 2, [&] { run.window->queueClose(); });
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(fromLast(run.journal->trace, "draw"),
+            (Lines{"draw 0 0 1024x768", "window: Swap Poll", "renderer: FinishRender", "exit",
+                   "window: Close Poll", "destroyed"}));
+  EXPECT_EQ(run.journal->count("update"), 2);
+  EXPECT_TRUE(run.window->closed);
+  EXPECT_FALSE(run.window->visible);
+}
+
+namespace {
+// Every way to stop: the status, exit once, the application destroyed once
+// and before the shutdown, the shutdown's work done once, the listeners
+// removed, and nothing printed.
+struct StopCase {
+  const char* name;
+  std::function<void(ScriptedWindow&)> trigger;  // run in the second frame's draw
+  int status;
+  int closes;
+};
+void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
+
+class StopTrigger : public testing::TestWithParam<StopCase> {};
+}  // namespace
+
+TEST_P(StopTrigger, EndsTheRunOnceAndShutsDownOnce) {
+  const StopCase& c = GetParam();
+  ScriptedRun run;
+  struct ExitCounter {
+    CallJournal* journal;
+    std::vector<int> destroyedAtEach;
+    void on(ofEventArgs&) { destroyedAtEach.push_back(journal->count("destroyed")); }
+  } exits{run.journal.get(), {}};
+  ofGetMainLoop()->exitEvent.add(&exits, &ExitCounter::on, 0);
+  run.at("draw", 2, [&] { c.trigger(*run.window); });
+
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  const int status = run();
+  const std::string out = testing::internal::GetCapturedStdout();
+  const std::string err = testing::internal::GetCapturedStderr();
+
+  EXPECT_EQ(status, c.status);
+  EXPECT_EQ(run.journal->count("exit"), 1);
+  EXPECT_EQ(run.journal->count("destroyed"), 1);
+  EXPECT_EQ(run.journal->count("update"), 2);
+  EXPECT_EQ(run.journal->count("draw"), 2);
+  EXPECT_EQ(run.window->count(Call::Close), c.closes);
+  // The loop's exit step, then the shutdown's, after the application is gone.
+  EXPECT_EQ(exits.destroyedAtEach, (std::vector<int>{0, 1}));
+  ofExitCallback();
+  EXPECT_EQ(exits.destroyedAtEach.size(), 2u) << "a second shutdown does nothing";
+  ofCoreEvents& e = run.window->events();
+  EXPECT_TRUE(e.update.empty() && e.draw.empty() && e.exit.empty() && e.mouseMoved.empty());
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    All, StopTrigger,
+    testing::Values(
+        StopCase{"Escape", [](ScriptedWindow& w) { w.queueKey(OF_KEY_ESC, true); }, 0, 0},
+        StopCase{"CloseButton", [](ScriptedWindow& w) { w.queueClose(); }, 0, 1},
+        StopCase{"Sigterm", [](ScriptedWindow& w) { w.queueAction([] { raiseHandled(SIGTERM); }); },
+                 SIGTERM, 0},
+        StopCase{"ExitRequest", [](ScriptedWindow&) { ofExit(0); }, 0, 0}),
+    [](const testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
+
+// A stop signal at any moment of a frame: that iteration completes, with its
+// draw, swap and poll, and none follows; the status is the signal's number;
+// exit runs once; all five signals have their default action again.
+namespace {
+enum class Moment { Update, Swap, Poll };
+using SignalAt = std::tuple<int, Moment>;
+
+class StopSignal : public testing::TestWithParam<SignalAt> {};
+
+std::string signalAtName(const testing::TestParamInfo<SignalAt>& info) {
+  static const char* const moments[] = {"InUpdate", "InSwap", "InPoll"};
+  return std::string(sigabbrev_np(std::get<0>(info.param))) +
+         moments[static_cast<int>(std::get<1>(info.param))];
+}
+}  // namespace
+
+TEST_P(StopSignal, EndsTheRunAfterTheIterationUnderWay) {
+  const auto [sig, moment] = GetParam();
+  ScriptedRun run;
+  const auto raise = [sig = sig] { raiseHandled(sig); };
+  switch (moment) {
+    case Moment::Update: run.at("update", 2, raise); break;
+    case Moment::Swap:
+      run.window->onSwap = [w = run.window.get(), raise] {
+        if (w->swaps == 1) raise();
+      };
+      break;
+    case Moment::Poll: run.at("draw", 2, [&run, raise] { run.window->queueAction(raise); }); break;
+  }
+  EXPECT_EQ(run(), sig);
+  EXPECT_EQ(run.journal->count("update"), 2);
+  EXPECT_EQ(run.journal->count("draw"), 2);
+  EXPECT_EQ(run.window->swaps, 2);
+  EXPECT_EQ(run.window->polls, 2);
+  EXPECT_EQ(run.journal->count("exit"), 1);
+  EXPECT_EQ(run.journal->count("destroyed"), 1);
+  EXPECT_EQ(run.window->count(Call::Close), 0);
+  for (int s : stopSignals) EXPECT_TRUE(defaultAction(s)) << s;
+}
+
+INSTANTIATE_TEST_SUITE_P(FiveSignals, StopSignal,
+                         testing::Combine(testing::ValuesIn(stopSignals),
+                                          testing::Values(Moment::Update, Moment::Swap,
+                                                          Moment::Poll)),
+                         signalAtName);
+
+// A signal after the handlers are installed but before the loop's first test:
+// setup still runs, no iteration, the window is never shown.
+TEST(StopSignalBeforeTheLoop, SetupRunsAndNoFrameFollows) {
+  // A window whose creation is interrupted by the signal.
+  struct InterruptedWindow : ScriptedWindow {
+    bool setup(const ofGLWindowSettings& settings) override {
+      raiseHandled(SIGINT);
+      return ScriptedWindow::setup(settings);
+    }
+  };
+  enum When { CreatingTheWindow, BeforeRunApp, InSetup };
+  for (When when : {CreatingTheWindow, BeforeRunApp, InSetup}) {
+    SCOPED_TRACE(when);
+    ScriptedRun run(when == CreatingTheWindow ? std::make_shared<InterruptedWindow>()
+                                              : std::make_shared<ScriptedWindow>());
+    ASSERT_TRUE(run.setUp);
+    if (when == BeforeRunApp) raiseHandled(SIGINT);
+    if (when == InSetup) run.at("setup", 1, [] { raiseHandled(SIGINT); });
+    EXPECT_EQ(run(), SIGINT);
+    EXPECT_EQ(run.journal->log, (Lines{"setup 1024x768 hidden", "exit", "destroyed"}));
+    EXPECT_EQ(run.window->count(Call::Show), 0);
+    EXPECT_EQ(run.window->swaps + run.window->polls, 0);
+  }
+}
+
+TEST(StopSignalLog, IsWrittenOnlyAtVerboseLevel) {
+  for (ofLogLevel level : {OF_LOG_NOTICE, OF_LOG_VERBOSE}) {
+    ScriptedRun run;
+    run.at("update", 1, [] { raiseHandled(SIGINT); });
+    ofSetLogLevel(level);
+    testing::internal::CaptureStdout();
+    run();
+    const std::string out = testing::internal::GetCapturedStdout();
+    ofSetLogLevel(OF_LOG_NOTICE);
+    EXPECT_EQ(out, level == OF_LOG_VERBOSE ? "[verbose] ofSignalHandler: Interrupt\n" : "");
+  }
+}
+
+namespace {
+// Stops a run with `first`, then sends `second`, which must end the process.
+void stopThenSignalAgain(int first, int second) {
+  rlimit noCore{0, 0};
+  setrlimit(RLIMIT_CORE, &noCore);
+  {
+    ScriptedRun run;
+    run.at("update", 1, [first] { raiseHandled(first); });
+    run();
+  }
+  std::raise(second);
+  std::_Exit(0);
+}
+
+using SignalPair = std::tuple<int, int>;
+
+class StopSignalDeathTest : public testing::TestWithParam<SignalPair> {};
+}  // namespace
+
+TEST_P(StopSignalDeathTest, ASecondSignalTakesTheDefaultAction) {
+  const auto [first, second] = GetParam();
+  EXPECT_EXIT(stopThenSignalAgain(first, second), testing::KilledBySignal(second), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pairs, StopSignalDeathTest,
+    testing::Values(std::make_tuple(SIGINT, SIGINT), std::make_tuple(SIGTERM, SIGQUIT),
+                    std::make_tuple(SIGQUIT, SIGINT), std::make_tuple(SIGINT, SIGHUP),
+                    std::make_tuple(SIGHUP, SIGABRT), std::make_tuple(SIGABRT, SIGTERM)),
+    [](const testing::TestParamInfo<SignalPair>& info) {
+      return std::string(sigabbrev_np(std::get<0>(info.param))) + "Then" +
+             sigabbrev_np(std::get<1>(info.param));
+    });
+
+TEST(WindowSetup, ReportsWhetherTheWindowCameUp) {
+  for (bool fail : {false, true}) {
+    auto window = std::make_shared<ScriptedWindow>();
+    window->failSetup = fail;
+    EXPECT_EQ(ofSetupWindow(window, ofGLWindowSettings{}), !fail);
+    ofExitCallback();
+  }
+}
+
+// The real swarm on a window shrunk to nothing and to one pixel, and back.
+TEST(Extremes, SwarmSurvivesADegenerateWindow) {
+  Harness h;
+  auto app = std::make_shared<ofApp>();
+  h.start(app);
+  h.window->queueMove(500, 400);
+  h.frames(2);
+  for (auto [w, hgt] : {std::make_pair(0, 0), std::make_pair(1, 1), std::make_pair(1024, 768)}) {
+    h.window->queueResize(w, hgt);
+    h.window->recorder.reset();
+    h.frames(3);
+    EXPECT_EQ(ofGetWidth(), w);
+    EXPECT_EQ(ofGetHeight(), hgt);
+    const auto viewports = h.window->recorder.only(RecordingRenderer::Op::Viewport);
+    ASSERT_EQ(viewports.size(), 3u);
+    EXPECT_EQ(viewports.back().a, w);
+    EXPECT_EQ(h.window->recorder.only(RecordingRenderer::Op::DrawRectangle).size(), 1500u);
+    for (int i = 0; i < ofApp::squareCount; ++i) {
+      ASSERT_TRUE(std::isfinite(app->squareX[i]) && std::isfinite(app->squareY[i]) &&
+                  std::isfinite(app->squareSize[i]))
+          << i;
+    }
+  }
+}

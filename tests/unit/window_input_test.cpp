@@ -1,0 +1,265 @@
+#include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Harness.h"
+#include "ofAppGLFWWindow.h"
+
+namespace {
+using Lines = std::vector<std::string>;
+using Op = RecordingRenderer::Op;
+
+// The journal's lines other than the frame's own calls.
+Lines inputLines(const CallJournal& journal) {
+  Lines out;
+  for (const std::string& line : journal.log) {
+    if (line.rfind("setup ", 0) != 0 && line.rfind("update ", 0) != 0 &&
+        line.rfind("draw ", 0) != 0) {
+      out.push_back(line);
+    }
+  }
+  return out;
+}
+
+// Reports in screen units, delivered at one poll, and what the application
+// hears of them in pixels.
+struct InputCase {
+  const char* name;
+  int k;
+  std::function<void(ScriptedWindow&)> reports;
+  Lines heard;
+  int lastX, lastY;
+};
+void PrintTo(const InputCase& c, std::ostream* os) { *os << c.name; }
+
+class PointerReports : public testing::TestWithParam<InputCase> {};
+}  // namespace
+
+TEST_P(PointerReports, ReachTheApplicationConverted) {
+  const InputCase& c = GetParam();
+  Harness h(1024, 768, c.k);
+  auto journal = std::make_shared<CallJournal>(h.window);
+  auto app = std::make_shared<TracingApp>(journal);
+  h.start(app);
+  c.reports(*h.window);
+  h.frames(1);
+  EXPECT_EQ(inputLines(*journal), c.heard);
+  EXPECT_EQ(app->lastMouseX, c.lastX);
+  EXPECT_EQ(app->lastMouseY, c.lastY);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PointerReports,
+    testing::Values(InputCase{"TruncatedTowardZero",
+                              1,
+                              [](ScriptedWindow& w) {
+                                w.queueMove(99.9, 0.999);
+                                w.queueMove(-0.5, -1.5);
+                              },
+                              {"mouseMoved 99 0", "mouseMoved 0 -1"},
+                              0,
+                              -1},
+                    InputCase{"ScaledByTwoThenTruncated",
+                              2,
+                              [](ScriptedWindow& w) {
+                                w.queueMove(7.5, 3.25);
+                                w.queueMove(-0.75, -1.25);
+                                w.queueMove(511.9, 383.9);
+                              },
+                              {"mouseMoved 15 6", "mouseMoved -1 -2", "mouseMoved 1023 767"},
+                              1023,
+                              767},
+                    InputCase{"FarOutsideUnclipped",
+                              1,
+                              [](ScriptedWindow& w) {
+                                w.queueMove(100000, -100000);
+                                w.queueMove(-100000, 100000);
+                              },
+                              {"mouseMoved 100000 -100000", "mouseMoved -100000 100000"},
+                              -100000,
+                              100000},
+                    InputCase{"FarOutsideUnclippedScaled",
+                              2,
+                              [](ScriptedWindow& w) { w.queueMove(-100000, 100000); },
+                              {"mouseMoved -200000 200000"},
+                              -200000,
+                              200000},
+                    InputCase{"ButtonsBeforeAnyMotionAtOrigin",
+                              1,
+                              [](ScriptedWindow& w) {
+                                w.queueButton(0, true);
+                                w.queueButton(0, false);
+                              },
+                              {"mousePressed 0 0 0", "mouseReleased 0 0 0"},
+                              0,
+                              0},
+                    InputCase{"ButtonsAtTheLastPosition",
+                              2,
+                              [](ScriptedWindow& w) {
+                                w.queueMove(10.5, 20.75);
+                                w.queueButton(2, true);
+                                w.queueButton(2, false);
+                              },
+                              {"mouseMoved 21 41", "mousePressed 21 41 2", "mouseReleased 21 41 2"},
+                              21,
+                              41},
+                    InputCase{"HeldButtonDragsWithTheLastPressed",
+                              1,
+                              [](ScriptedWindow& w) {
+                                w.queueMove(1, 1);
+                                w.queueButton(0, true);
+                                w.queueButton(2, true);
+                                w.queueMove(5.5, 6.5);
+                                w.queueButton(0, false);  // any release ends the drag
+                                w.queueMove(7, 8);
+                              },
+                              {"mouseMoved 1 1", "mousePressed 1 1 0", "mousePressed 1 1 2",
+                               "mouseDragged 5 6 2", "mouseReleased 5 6 0", "mouseMoved 7 8"},
+                              7,
+                              8},
+                    InputCase{"ButtonNumbersPassThrough",
+                              1,
+                              [](ScriptedWindow& w) {
+                                w.queueButton(1, true);
+                                w.queueButton(1, false);
+                                w.queueButton(3, true);
+                                w.queueMove(-2, 2);
+                                w.queueButton(7, false);
+                              },
+                              {"mousePressed 0 0 1", "mouseReleased 0 0 1", "mousePressed 0 0 3",
+                               "mouseDragged -2 2 3", "mouseReleased -2 2 7"},
+                              -2,
+                              2},
+                    InputCase{"EnterExitScrollAtTheLastPosition",
+                              1,
+                              [](ScriptedWindow& w) {
+                                w.queueMove(3, 4);
+                                w.queueEnter(false);
+                                w.queueEnter(true);
+                                w.queueScroll(0.5, -2);
+                              },
+                              {"mouseMoved 3 4", "mouseExited 3 4", "mouseEntered 3 4",
+                               "mouseScrolled 3 4 0.5 -2"},
+                              3,
+                              4},
+                    InputCase{"ResizeInPixels",
+                              2,
+                              [](ScriptedWindow& w) { w.queueResize(300, 200); },
+                              {"windowResized 600 400"},
+                              0,
+                              0}),
+    [](const testing::TestParamInfo<InputCase>& info) { return std::string(info.param.name); });
+
+// Only moves, drags, presses and releases write the pointer fields.
+TEST(PointerFields, OtherReportsLeaveThemAlone) {
+  Harness h;
+  auto journal = std::make_shared<CallJournal>(h.window);
+  auto app = std::make_shared<TracingApp>(journal);
+  h.start(app);
+  h.window->queueMove(3, 4);
+  h.frames(1);
+  app->lastMouseX = -7;  // apart from the framework's own last position
+  app->lastMouseY = -8;
+  h.window->queueEnter(false);
+  h.window->queueEnter(true);
+  h.window->queueScroll(1, 1);
+  h.window->queueKey('a', true);
+  h.window->queueKey('a', false);
+  h.window->queueResize(800, 600);
+  h.frames(1);
+  EXPECT_EQ(app->lastMouseX, -7);
+  EXPECT_EQ(app->lastMouseY, -8);
+  h.window->queueButton(0, true);
+  h.frames(1);
+  EXPECT_EQ(app->lastMouseX, 3);
+  EXPECT_EQ(app->lastMouseY, 4);
+}
+
+// A new size reaches ofGetWidth/ofGetHeight and the viewport from the next
+// frame on; a change the window system does not report is read when the
+// frame's drawing begins.
+struct ResizeCase {
+  int k;
+  int width, height;  // screen units
+  bool reported;
+  Lines frames;  // the update and draw of the frame that delivers it, and of the next
+};
+
+TEST(WindowSize, FollowsResizesInPixels) {
+  const ResizeCase cases[] = {
+      {1, 800, 600, true, {"update 1024x768", "draw 1024x768", "update 800x600", "draw 800x600"}},
+      {2, 300, 200, true, {"update 1024x768", "draw 1024x768", "update 600x400", "draw 600x400"}},
+      {1, 0, 0, true, {"update 1024x768", "draw 1024x768", "update 0x0", "draw 0x0"}},
+      {1, 1, 1, true, {"update 1024x768", "draw 1024x768", "update 1x1", "draw 1x1"}},
+      {2, 320, 240, false, {"update 1024x768", "draw 640x480", "update 640x480", "draw 640x480"}},
+  };
+  for (const ResizeCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "k=" << c.k << " " << c.width << "x" << c.height
+                                    << (c.reported ? " reported" : " silent"));
+    Harness h(1024, 768, c.k);
+    auto journal = std::make_shared<CallJournal>(h.window);
+    h.start(std::make_shared<TracingApp>(journal));
+    EXPECT_EQ(journal->log, (Lines{"setup 1024x768 hidden"}));
+    journal->log.clear();
+    if (c.reported) {
+      h.window->queueResize(c.width, c.height);
+    } else {
+      h.window->setSystemSize(c.width, c.height);
+    }
+    h.window->recorder.reset();
+    h.frames(2);
+    Lines seen;
+    for (const std::string& line : journal->log) {
+      if (line.rfind("windowResized", 0) == 0) continue;
+      seen.push_back(line.substr(0, line.find(' ')) + line.substr(line.rfind(' ')));
+    }
+    EXPECT_EQ(seen, c.frames);
+    const int w = c.width * c.k, hgt = c.height * c.k;
+    EXPECT_EQ(journal->count("windowResized"), c.reported ? 1 : 0);
+    if (c.reported) {
+      EXPECT_EQ(journal->log[2], "windowResized " + std::to_string(w) + " " + std::to_string(hgt));
+    }
+    const auto viewports = h.window->recorder.only(Op::Viewport);
+    ASSERT_EQ(viewports.size(), 2u);
+    EXPECT_EQ(viewports[1].a, w);
+    EXPECT_EQ(viewports[1].b, hgt);
+  }
+}
+
+TEST(GLFWTranslation, KeysInTheFrameworksNumbering) {
+  struct {
+    int glfwKey, mods, key;
+  } const cases[] = {
+      {GLFW_KEY_ESCAPE, 0, 27},
+      {GLFW_KEY_ESCAPE, GLFW_MOD_SHIFT, 27},
+      {GLFW_KEY_A, 0, 'a'},
+      {GLFW_KEY_Z, GLFW_MOD_SHIFT, 'Z'},
+      {GLFW_KEY_1, 0, '1'},
+      {GLFW_KEY_SPACE, 0, ' '},
+      {GLFW_KEY_ENTER, 0, OF_KEY_RETURN},
+      {GLFW_KEY_KP_ENTER, 0, OF_KEY_RETURN},
+      {GLFW_KEY_F1, 0, OF_KEY_F1},
+      {GLFW_KEY_F12, 0, OF_KEY_F1 + 11},
+      {GLFW_KEY_LEFT, 0, OF_KEY_LEFT},
+      {GLFW_KEY_UNKNOWN, 0, OF_KEY_UNKNOWN},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ofAppGLFWWindow::translateKey(c.glfwKey, c.mods), c.key)
+        << c.glfwKey << " mods " << c.mods;
+  }
+}
+
+// GLFW numbers left, right, middle 0, 1, 2; the framework left, middle, right.
+static_assert(GLFW_MOUSE_BUTTON_LEFT == 0 && GLFW_MOUSE_BUTTON_RIGHT == 1 &&
+              GLFW_MOUSE_BUTTON_MIDDLE == 2 && GLFW_MOUSE_BUTTON_LAST == 7);
+
+TEST(GLFWTranslation, ButtonsInTheFrameworksNumbering) {
+  const std::pair<int, int> cases[] = {{0, 0}, {1, 2}, {2, 1}, {3, 3}, {7, 7}};
+  for (const auto& [glfw, of] : cases) {
+    EXPECT_EQ(ofAppGLFWWindow::translateButton(glfw), of) << glfw;
+  }
+}
