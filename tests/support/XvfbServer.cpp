@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +21,8 @@ bool XvfbServer::start() {
   pid_ = fork();
   if (pid_ < 0) return false;
   if (pid_ == 0) {
+    // The server goes with the test binary, even when that crashes.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
     close(fds[0]);
     if (fds[1] != 3) {
       dup2(fds[1], 3);

@@ -1,0 +1,225 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "XSession.h"
+
+// The screen is 1280 x 1024 and the window opens at its top-left corner, so
+// a pointer parked here before the start never enters the window.
+constexpr int offWindowX = 1200;
+constexpr int offWindowY = 1000;
+
+// Generous: they only matter when something is wrong, and the sanitizer
+// build starts slowly.
+constexpr double startSeconds = 15;
+constexpr double exitSeconds = 5;
+
+// Where a capture of the current test goes: <build>/captures/<suite>.<test>-<label>.png.
+inline std::string capturePath(const std::string& label) {
+  const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = std::string(info->test_suite_name()) + "." + info->name();
+  for (char& c : name) {
+    if (c == '/') c = '_';
+  }
+  return std::string(SWARM_CAPTURE_DIR) + "/" + name + "-" + label + ".png";
+}
+
+inline void save(const Image& image, const std::string& label) {
+  const std::string path = capturePath(label);
+  if (!image.savePng(path)) ADD_FAILURE() << "could not write " << path;
+}
+
+// swarm on a private Xvfb.
+struct SwarmRun {
+  XSession session;
+
+  // Parks the pointer at (pointerX, pointerY), starts the program and waits
+  // until its window shows a first non-black frame.
+  testing::AssertionResult start(int pointerX = offWindowX, int pointerY = offWindowY) {
+    if (!session.start()) return testing::AssertionFailure() << "Xvfb did not start";
+    if (!session.movePointer(pointerX, pointerY)) {
+      return testing::AssertionFailure() << "could not park the pointer";
+    }
+    if (!session.launch(SWARM_BINARY)) return testing::AssertionFailure() << "could not start";
+    if (!session.waitForWindow(startSeconds)) return notRunning("no visible window");
+    if (session.waitForPicture(startSeconds).empty()) return notRunning("no picture");
+    return testing::AssertionSuccess();
+  }
+
+  testing::AssertionResult pointerTo(int x, int y) {
+    if (session.movePointer(x, y)) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "pointer did not reach (" << x << ", " << y << ")";
+  }
+
+  // The program ends within `seconds` with exit status 0, having written
+  // nothing to standard output or standard error.
+  testing::AssertionResult endsCleanly(double seconds = exitSeconds) {
+    const std::optional<int> status = session.app().wait(seconds);
+    if (!status) return testing::AssertionFailure() << "still running after " << seconds << " s";
+    const std::string out = session.app().out(), err = session.app().err();
+    if (WIFEXITED(*status) && WEXITSTATUS(*status) == 0 && out.empty() && err.empty()) {
+      return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure()
+           << describeStatus(*status) << "\nstdout: [" << out << "]\nstderr: [" << err << "]";
+  }
+
+  // Escape, then a clean end.
+  testing::AssertionResult escape() {
+    if (!session.xdotool({"key", "Escape"})) return testing::AssertionFailure() << "xdotool key";
+    return endsCleanly();
+  }
+
+ private:
+  testing::AssertionResult notRunning(const char* what) {
+    testing::AssertionResult failure = testing::AssertionFailure() << what;
+    const std::optional<int> status = session.app().wait(0);
+    if (status) failure << "; the program ended: " << describeStatus(*status);
+    return failure << "\nstderr: [" << session.app().err() << "]";
+  }
+};
+
+// Channel values after n = 0, 1, 2, ... layers of one colour at alpha
+// 10/255 over black, as 8-bit blending produces them: each layer gives
+// round(c * 10 / 255) + round(v * 245 / 255). The ladder is built from the
+// one-layer colour; green climbs to its plateau, and the ladder stops there.
+inline std::vector<Rgb> layerLadder(const Rgb& oneLayer) {
+  const auto step = [](int source, int v) { return source + (v * 245 + 127) / 255; };
+  std::vector<Rgb> ladder{{0, 0, 0}};
+  for (;;) {
+    const Rgb& v = ladder.back();
+    const Rgb next{step(oneLayer.r, v.r), step(oneLayer.g, v.g), step(oneLayer.b, v.b)};
+    if (next.g == v.g) return ladder;
+    ladder.push_back(next);
+  }
+}
+
+// The red and blue that pixels with exactly one layer show (green 10), with
+// how many pixels share them and how many one-layer pixels there are.
+struct OneLayer {
+  Rgb colour;
+  int count = 0;
+  int total = 0;
+};
+inline OneLayer oneLayerColour(const Image& image) {
+  std::map<std::pair<int, int>, int> votes;
+  OneLayer result;
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      const Rgb c = image.at(x, y);
+      if (c.g != 10) continue;
+      ++result.total;
+      const int n = ++votes[{c.r, c.b}];
+      if (n > result.count) result = {{c.r, 10, c.b}, n, result.total};
+    }
+  }
+  return result;
+}
+
+// The picture is lit, every pixel lies on the ladder of `oneLayer` (within
+// `tolerance` per channel between two rungs, which multisampled edges mix),
+// and one-layer pixels, where there are enough of them, show `oneLayer`
+// itself: the whole picture is drawn in the one colour `oneLayer` stands for.
+inline testing::AssertionResult drawnInOneColour(const Image& image, const Rgb& oneLayer,
+                                                 int tolerance = 3) {
+  int lit = 0;
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) lit += !image.at(x, y).black();
+  }
+  if (lit * 100 < image.width * image.height) {
+    return testing::AssertionFailure() << "only " << lit << " pixels lit";
+  }
+  const OneLayer seen = oneLayerColour(image);
+  if (seen.total >= 50 && (seen.colour != oneLayer || seen.count * 10 < seen.total * 9)) {
+    return testing::AssertionFailure()
+           << "one-layer pixels show " << toString(seen.colour) << " (" << seen.count << " of "
+           << seen.total << "), expected " << toString(oneLayer);
+  }
+  const std::vector<Rgb> ladder = layerLadder(oneLayer);
+  int off = 0;
+  std::string examples;
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      const Rgb c = image.at(x, y);
+      std::size_t n = 0;
+      while (n + 1 < ladder.size() && ladder[n + 1].g < c.g) ++n;
+      bool fits = n + 1 < ladder.size() || c.g == ladder[n].g;
+      if (fits && n + 1 < ladder.size()) {
+        // Between rungs n and n + 1: red and blue in proportion to green.
+        const Rgb& lo = ladder[n];
+        const Rgb& hi = ladder[n + 1];
+        const double t = static_cast<double>(c.g - lo.g) / (hi.g - lo.g);
+        fits = std::abs(c.r - (lo.r + t * (hi.r - lo.r))) <= tolerance &&
+               std::abs(c.b - (lo.b + t * (hi.b - lo.b))) <= tolerance;
+      } else if (fits) {
+        fits = std::abs(c.r - ladder[n].r) <= tolerance && std::abs(c.b - ladder[n].b) <= tolerance;
+      }
+      if (!fits && ++off <= 5) {
+        examples += " " + toString(c) + " at " + std::to_string(x) + "," + std::to_string(y);
+      }
+    }
+  }
+  if (off == 0) return testing::AssertionSuccess();
+  return testing::AssertionFailure()
+         << off << " pixels off the ladder of " << toString(oneLayer) << ":" << examples;
+}
+
+// Captures until `accept` holds, for at most `seconds`; returns the last
+// capture and whether it was accepted.
+template <typename Accept>
+std::pair<Image, bool> captureUntil(XSession& session, double seconds, Accept accept) {
+  const double deadline = now() + seconds;
+  Image image;
+  do {
+    image = session.capture();
+    if (!image.empty() && accept(image)) return {image, true};
+    sleepFor(0.03);
+  } while (now() < deadline);
+  return {image, false};
+}
+
+// Green depends only on how many squares cover a pixel, never on their
+// colour: equal green channels mean the squares lie where they lay.
+inline bool sameSquares(const Image& a, const Image& b) {
+  if (a.width != b.width || a.height != b.height) return false;
+  for (std::size_t i = 1; i < a.rgb.size(); i += 3) {
+    if (a.rgb[i] != b.rgb[i]) return false;
+  }
+  return true;
+}
+
+// Once the pointer has settled, captures until the picture is drawn in the
+// colour of `oneLayer`, for at most `seconds`; `shown` gets the last capture.
+// The settling lets frames drawn for earlier pointer positions pass: one of
+// them may happen to have the colour expected.
+inline testing::AssertionResult showsColour(XSession& session, const Rgb& oneLayer, Image& shown,
+                                            double seconds = 3) {
+  sleepFor(0.4);
+  const double deadline = now() + seconds;
+  testing::AssertionResult result = testing::AssertionFailure() << "no capture";
+  do {
+    shown = session.capture();
+    result = drawnInOneColour(shown, oneLayer);
+    if (result) break;
+    sleepFor(0.03);
+  } while (now() < deadline);
+  return result;
+}
+
+// The squares move: a capture soon differs from this one in where they lie.
+// Frames slow down a lot when many runs share the machine, so this waits
+// for a while rather than comparing two captures at a fixed distance.
+inline testing::AssertionResult swarmMoves(XSession& session, double seconds = 3) {
+  const Image before = session.capture();
+  const auto moved = [&](const Image& image) { return !sameSquares(before, image); };
+  if (captureUntil(session, seconds, moved).second) return testing::AssertionSuccess();
+  return testing::AssertionFailure()
+         << "the squares stayed where they were for " << seconds << " s";
+}

@@ -1,0 +1,33 @@
+#include "Image.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "ChildProcess.h"
+
+std::string toString(const Rgb& c) {
+  return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
+}
+
+bool Image::anyNonBlack() const {
+  for (std::uint8_t v : rgb) {
+    if (v != 0) return true;
+  }
+  return false;
+}
+
+bool Image::savePng(const std::string& path) const {
+  if (empty()) return false;
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+  const std::string ppm = path + ".ppm";
+  std::FILE* f = std::fopen(ppm.c_str(), "wb");
+  if (!f) return false;
+  std::fprintf(f, "P6\n%d %d\n255\n", width, height);
+  const bool written = std::fwrite(rgb.data(), 1, rgb.size(), f) == rgb.size();
+  const bool closed = std::fclose(f) == 0;
+  const bool converted =
+      written && closed && runCommand({"convert", "ppm:" + ppm, "png:" + path}) == 0;
+  std::remove(ppm.c_str());
+  return converted;
+}

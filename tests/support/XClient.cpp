@@ -1,0 +1,167 @@
+#include "XClient.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstring>
+
+namespace {
+
+int errorCount = 0;
+
+int countError(Display*, XErrorEvent*) {
+  ++errorCount;
+  return 0;
+}
+
+// The number of bits to shift a pixel right so that the mask's lowest bit
+// lands on bit 0.
+int shiftOf(unsigned long mask) {
+  int shift = 0;
+  while (mask && !(mask & 1)) {
+    mask >>= 1;
+    ++shift;
+  }
+  return shift;
+}
+
+}  // namespace
+
+XClient::XClient(const std::string& display) {
+  XSetErrorHandler(&countError);
+  display_ = XOpenDisplay(display.c_str());
+}
+
+XClient::~XClient() {
+  if (display_) XCloseDisplay(display_);
+}
+
+int XClient::errors() const { return errorCount; }
+
+XClient::WindowId XClient::findViewableWindow(pid_t pid) {
+  if (!display_) return 0;
+  const Atom pidAtom = XInternAtom(display_, "_NET_WM_PID", False);
+  Window root = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count)) {
+    return 0;
+  }
+  WindowId found = 0;
+  for (unsigned int i = 0; i < count && !found; ++i) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display_, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format,
+                           &items, &after, &data) == Success &&
+        data && format == 32 && items == 1 &&
+        static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid) {
+      XWindowAttributes attributes;
+      if (XGetWindowAttributes(display_, children[i], &attributes) &&
+          attributes.map_state == IsViewable) {
+        found = children[i];
+      }
+    }
+    if (data) XFree(data);
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+std::optional<XClient::Geometry> XClient::geometry(WindowId window) {
+  XWindowAttributes a;
+  if (!display_ || !XGetWindowAttributes(display_, window, &a)) return std::nullopt;
+  Geometry g;
+  Window child = 0;
+  XTranslateCoordinates(display_, window, a.root, 0, 0, &g.x, &g.y, &child);
+  g.width = a.width;
+  g.height = a.height;
+  g.viewable = a.map_state == IsViewable;
+  return g;
+}
+
+std::optional<std::string> XClient::textProperty(WindowId window, const char* name) {
+  if (!display_) return std::nullopt;
+  const Atom atom = XInternAtom(display_, name, False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display_, window, atom, 0, 1024, False, AnyPropertyType, &type, &format,
+                         &items, &after, &data) != Success) {
+    return std::nullopt;
+  }
+  std::optional<std::string> text;
+  if (type != None && format == 8) {
+    text = std::string(reinterpret_cast<const char*>(data), items);
+  }
+  if (data) XFree(data);
+  return text;
+}
+
+bool XClient::fixedSize(WindowId window) {
+  if (!display_) return false;
+  XSizeHints hints;
+  std::memset(&hints, 0, sizeof hints);
+  long supplied = 0;
+  if (!XGetWMNormalHints(display_, window, &hints, &supplied)) return false;
+  return (hints.flags & PMinSize) && (hints.flags & PMaxSize) &&
+         hints.min_width == hints.max_width && hints.min_height == hints.max_height;
+}
+
+Image XClient::capture(WindowId window) {
+  Image image;
+  XWindowAttributes a;
+  if (!display_ || !XGetWindowAttributes(display_, window, &a) || a.map_state != IsViewable) {
+    return image;
+  }
+  XImage* x = XGetImage(display_, window, 0, 0, static_cast<unsigned>(a.width),
+                        static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
+  if (!x) return image;
+  if (x->depth == 24 && x->red_mask && x->green_mask && x->blue_mask) {
+    const int rs = shiftOf(x->red_mask), gs = shiftOf(x->green_mask), bs = shiftOf(x->blue_mask);
+    image.width = x->width;
+    image.height = x->height;
+    image.rgb.resize(static_cast<std::size_t>(image.width) * image.height * 3);
+    std::uint8_t* out = image.rgb.data();
+    for (int y = 0; y < x->height; ++y) {
+      for (int i = 0; i < x->width; ++i) {
+        const unsigned long p = XGetPixel(x, i, y);
+        *out++ = static_cast<std::uint8_t>((p & x->red_mask) >> rs);
+        *out++ = static_cast<std::uint8_t>((p & x->green_mask) >> gs);
+        *out++ = static_cast<std::uint8_t>((p & x->blue_mask) >> bs);
+      }
+    }
+  }
+  XDestroyImage(x);
+  return image;
+}
+
+bool XClient::requestClose(WindowId window) {
+  if (!display_) return false;
+  XEvent event;
+  std::memset(&event, 0, sizeof event);
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  const Status sent = XSendEvent(display_, window, False, NoEventMask, &event);
+  XSync(display_, False);
+  return sent != 0;
+}
+
+std::optional<std::pair<int, int>> XClient::pointer() {
+  if (!display_) return std::nullopt;
+  Window root = 0, child = 0;
+  int rootX = 0, rootY = 0, winX = 0, winY = 0;
+  unsigned int mask = 0;
+  if (!XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &rootX, &rootY, &winX,
+                     &winY, &mask)) {
+    return std::nullopt;
+  }
+  return std::make_pair(rootX, rootY);
+}

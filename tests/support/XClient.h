@@ -1,0 +1,57 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+
+#include "Image.h"
+
+// A connection of the test's own to an X server: finds a program's window,
+// reads its attributes and pixels, and sends it the close request a window
+// manager would. X errors are counted instead of ending the process, since
+// the window may vanish at any moment.
+class XClient {
+ public:
+  using WindowId = unsigned long;
+
+  explicit XClient(const std::string& display);
+  ~XClient();
+  XClient(const XClient&) = delete;
+  XClient& operator=(const XClient&) = delete;
+
+  bool connected() const { return display_ != nullptr; }
+
+  // A viewable top-level window whose _NET_WM_PID is `pid`, or 0.
+  WindowId findViewableWindow(pid_t pid);
+
+  struct Geometry {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool viewable = false;
+  };
+  // Position relative to the root window, size and map state; nullopt when
+  // the window is gone.
+  std::optional<Geometry> geometry(WindowId window);
+
+  // A text property such as WM_NAME or _NET_WM_NAME as bytes; nullopt when
+  // the window lacks it.
+  std::optional<std::string> textProperty(WindowId window, const char* name);
+
+  // True when WM_NORMAL_HINTS pin the window to one size (min = max).
+  bool fixedSize(WindowId window);
+
+  // The window's pixels (24-bit TrueColor), empty when it cannot be read.
+  Image capture(WindowId window);
+
+  // WM_PROTOCOLS / WM_DELETE_WINDOW, as the close button sends it.
+  bool requestClose(WindowId window);
+
+  // The pointer's position on the root window.
+  std::optional<std::pair<int, int>> pointer();
+
+  // X errors reported on this connection so far.
+  int errors() const;
+
+ private:
+  struct _XDisplay* display_ = nullptr;
+};
