@@ -12,25 +12,18 @@ pointer_x=300
 pointer_y=560
 settle=2
 
+# Run under a private Xvfb of our own.
+if [[ -z ${SWARM_PRIVATE_XVFB:-} ]]; then
+  SWARM_PRIVATE_XVFB=1 exec "$(dirname "$0")/with-xvfb.sh" "$0" "$@"
+fi
+
 dir=$(mktemp -d)
-xvfb_pid=
 app_pid=
 cleanup() {
   [[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null || true
-  [[ -n $xvfb_pid ]] && { kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; }
   rm -rf "$dir"
 }
 trap cleanup EXIT
-
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$dir/display" \
-  >"$dir/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [[ -s "$dir/display" ]] && break
-  sleep 0.05
-done
-[[ -s "$dir/display" ]] || { echo "Xvfb did not start:" >&2; cat "$dir/xvfb.log" >&2; exit 1; }
-export DISPLAY=":$(head -n1 "$dir/display")"
 
 # The pointer waits off the window until the window is up.
 xdotool mousemove 1270 1010
