@@ -83,19 +83,33 @@ void ScriptedWindow::deliver(const Report& r) {
   }
 }
 
-void ScriptedWindow::queueMove(double x, double y) { queue_.push_back({Report::Move, x, y, 0, false, false, {}}); }
+void ScriptedWindow::queueMove(double x, double y) {
+  queue_.push_back({Report::Move, x, y, 0, false, false, {}});
+}
 void ScriptedWindow::queueButton(int button, bool pressed) {
   queue_.push_back({Report::Button, 0, 0, button, pressed, false, {}});
 }
-void ScriptedWindow::queueEnter(bool entered) { queue_.push_back({Report::Enter, 0, 0, 0, entered, false, {}}); }
-void ScriptedWindow::queueScroll(double x, double y) { queue_.push_back({Report::Scroll, x, y, 0, false, false, {}}); }
+void ScriptedWindow::queueEnter(bool entered) {
+  queue_.push_back({Report::Enter, 0, 0, 0, entered, false, {}});
+}
+void ScriptedWindow::queueScroll(double x, double y) {
+  queue_.push_back({Report::Scroll, x, y, 0, false, false, {}});
+}
 void ScriptedWindow::queueKey(int key, bool pressed, bool repeat) {
   queue_.push_back({Report::Key, 0, 0, key, pressed, repeat, {}});
 }
 void ScriptedWindow::queueResize(int width, int height) {
-  queue_.push_back({Report::Resize, static_cast<double>(width), static_cast<double>(height), 0, false, false, {}});
+  queue_.push_back({Report::Resize,
+                    static_cast<double>(width),
+                    static_cast<double>(height),
+                    0,
+                    false,
+                    false,
+                    {}});
 }
-void ScriptedWindow::queueClose() { queue_.push_back({Report::CloseRequest, 0, 0, 0, false, false, {}}); }
+void ScriptedWindow::queueClose() {
+  queue_.push_back({Report::CloseRequest, 0, 0, 0, false, false, {}});
+}
 void ScriptedWindow::queueAction(std::function<void()> action) {
   queue_.push_back({Report::Action, 0, 0, 0, false, false, std::move(action)});
 }

@@ -36,8 +36,8 @@ class ScriptedWindow : public ofAppBaseWindow {
   void queueEnter(bool entered);
   void queueScroll(double x, double y);
   void queueKey(int key, bool pressed, bool repeat = false);
-  void queueResize(int width, int height);  // the user resized the window
-  void queueClose();                        // the close button
+  void queueResize(int width, int height);         // the user resized the window
+  void queueClose();                               // the close button
   void queueAction(std::function<void()> action);  // anything else, e.g. raise()
 
   // Changes the window system's size without a report (read at refreshSize).
@@ -59,7 +59,10 @@ class ScriptedWindow : public ofAppBaseWindow {
   // How often each call was made.
   int count(Call call) const;
   // Recording stops when the reserved space is full (no reallocation).
-  void stopRecording() { recordCalls_ = false; recorder.recording = false; }
+  void stopRecording() {
+    recordCalls_ = false;
+    recorder.recording = false;
+  }
 
  private:
   struct Report {
