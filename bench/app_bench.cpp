@@ -21,8 +21,6 @@ struct SteadySwarm {
     ofGLWindowSettings settings;
     ofSetupWindow(window, settings);
     ofGetMainLoop()->run(app);
-    ofEventArgs args;
-    window->events().setup.notify(args);
     window->input().cursorMoved(512, 384);
     for (int i = 0; i < warmUpUpdates; ++i) app->update();
   }

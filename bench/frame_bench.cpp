@@ -86,9 +86,6 @@ class FrameBench {
     loop_ = ofGetMainLoop();
     app_ = std::make_shared<ofApp>();
     loop_->run(app_);
-    window_->makeCurrent();
-    ofEventArgs args;
-    window_->events().setup.notify(args);
     window_->setVerticalSync(false);
     holdPointer();
     return true;

@@ -77,11 +77,6 @@ int ofRunApp(std::shared_ptr<ofBaseApp> app) {
   std::shared_ptr<ofMainLoop> loop = s.loop;
   if (!loop || !app) return 1;
   loop->run(app);
-  if (ofAppBaseWindow* window = ofGetCurrentWindow()) {
-    window->makeCurrent();
-    ofEventArgs args;
-    window->events().setup.notify(args);
-  }
   const int status = loop->loop();
   app.reset();
   ofExitCallback();

@@ -48,15 +48,15 @@ void forEachAppListener(ofCoreEvents& e, const AppListener& f) {
   f(e.touchDoubleTap, &ofBaseApp::touchDoubleTap);
   f(e.touchCancelled, &ofBaseApp::touchCancelled);
 }
-}  // namespace
 
-void ofRegisterAppListeners(ofCoreEvents& events, ofBaseApp* app) {
+void registerAppListeners(ofCoreEvents& events, ofBaseApp* app) {
   forEachAppListener(events, AppListener{app, true});
 }
 
-void ofRemoveAppListeners(ofCoreEvents& events, ofBaseApp* app) {
+void removeAppListeners(ofCoreEvents& events, ofBaseApp* app) {
   forEachAppListener(events, AppListener{app, false});
 }
+}  // namespace
 
 ofMainLoop::ofMainLoop() { windows_.reserve(4); }
 
@@ -73,14 +73,11 @@ void ofMainLoop::run(const std::shared_ptr<ofBaseApp>& app) {
   if (windows_.empty()) return;
   Entry& entry = windows_.back();
   entry.app = app;
-  ofRegisterAppListeners(entry.window->events(), app.get());
-}
-
-std::shared_ptr<ofBaseApp> ofMainLoop::getCurrentApp() const {
-  for (const Entry& e : windows_) {
-    if (e.window.get() == current_.get()) return e.app;
-  }
-  return nullptr;
+  registerAppListeners(entry.window->events(), app.get());
+  current_ = entry.window;
+  entry.window->makeCurrent();
+  ofEventArgs args;
+  entry.window->events().setup.notify(args);
 }
 
 bool ofMainLoop::keepRunning() {
@@ -104,7 +101,7 @@ void ofMainLoop::loopOnce() {
     Entry& entry = windows_[i];
     if (entry.window->getWindowShouldClose()) {
       entry.window->close();
-      if (entry.app) ofRemoveAppListeners(entry.window->events(), entry.app.get());
+      if (entry.app) removeAppListeners(entry.window->events(), entry.app.get());
       if (current_ == entry.window) current_ = nullptr;
       windows_.erase(windows_.begin() + static_cast<std::ptrdiff_t>(i));
       continue;
@@ -151,7 +148,7 @@ void ofMainLoop::shouldClose(int status) {
 
 void ofMainLoop::exit() {
   for (Entry& entry : windows_) {
-    if (entry.app) ofRemoveAppListeners(entry.window->events(), entry.app.get());
+    if (entry.app) removeAppListeners(entry.window->events(), entry.app.get());
   }
   ofEventArgs args;
   exitEvent.notify(args);

@@ -19,8 +19,8 @@ class ofMainLoop {
   // Enters the window in the table with no application; it becomes current.
   // Registers the Escape listener on its key-pressed event at priority 200.
   void addWindow(const std::shared_ptr<ofAppBaseWindow>& window);
-  // Attaches the application to the current window and registers its event
-  // forms at priority 100.
+  // Attaches the application to the current window, registers its event
+  // forms at priority 100, makes the window current and sends setup.
   void run(const std::shared_ptr<ofBaseApp>& app);
   // Runs iterations until stopped or no window is left; returns the status.
   int loop();
@@ -34,9 +34,7 @@ class ofMainLoop {
 
   bool isStopping() const { return stopRequested_; }
   int getStatus() const { return status_; }
-  bool empty() const { return windows_.empty(); }
   ofAppBaseWindow* getCurrentWindow() const { return current_.get(); }
-  std::shared_ptr<ofBaseApp> getCurrentApp() const;
 
   bool escapeQuitsLoop = true;
   // Sent by the loop's exit step.
@@ -61,7 +59,3 @@ class ofMainLoop {
   bool stopRequested_ = false;
   int status_ = 0;
 };
-
-// Registers or removes the application's event forms on a window's events.
-void ofRegisterAppListeners(ofCoreEvents& events, ofBaseApp* app);
-void ofRemoveAppListeners(ofCoreEvents& events, ofBaseApp* app);

@@ -39,7 +39,6 @@ class ofWindowInput {
   void filesDropped(int count, const char** paths);
   // A close request: sends the exit event, once for the window's life.
   void closeRequested();
-  bool closeRequestSeen() const { return closing_; }
 
   int lastX() const { return lastX_; }
   int lastY() const { return lastY_; }

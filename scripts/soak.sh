@@ -59,12 +59,15 @@ win_y=128
 width=1024
 height=768
 
+# Run under a private Xvfb of our own.
+if [[ -z ${SWARM_PRIVATE_XVFB:-} ]]; then
+  SWARM_PRIVATE_XVFB=1 exec "$(dirname "$0")/with-xvfb.sh" "$0" "$@"
+fi
+
 dir=$(mktemp -d)
-xvfb_pid=""
 app_pid=""
 cleanup() {
   if [[ -n $app_pid ]]; then kill -KILL "$app_pid" 2>/dev/null || true; fi
-  if [[ -n $xvfb_pid ]]; then kill "$xvfb_pid" 2>/dev/null || true; fi
   wait 2>/dev/null || true
   rm -rf "$dir"
 }
@@ -89,17 +92,6 @@ fail() {
   echo "soak: FAIL"
   exit 1
 }
-
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$dir/display" \
-  >"$dir/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [[ -s $dir/display ]] && break
-  sleep 0.05
-done
-[[ -s $dir/display ]] || { cat "$dir/xvfb.log"; fail "Xvfb did not start"; }
-DISPLAY=":$(head -n1 "$dir/display")"
-export DISPLAY
 
 # glibc raises its mmap threshold once a large block is freed, and then puts
 # the driver's frame buffers (12 MiB each, new at every resize) in the heap,

@@ -58,6 +58,16 @@ struct SwarmRun {
     return testing::AssertionFailure() << "pointer did not reach (" << x << ", " << y << ")";
   }
 
+  // Resizes the window unless it is to keep its 1024 x 768, then moves the
+  // pointer to (x, y).
+  testing::AssertionResult sizeThenPointTo(int width, int height, int x, int y) {
+    if ((width != 1024 || height != 768) && !session.resize(width, height)) {
+      return testing::AssertionFailure()
+             << "the window did not become " << width << " x " << height;
+    }
+    return pointerTo(x, y);
+  }
+
   // The program ends within `seconds` with exit status 0, having written
   // nothing to standard output or standard error.
   testing::AssertionResult endsCleanly(double seconds = exitSeconds) {
@@ -204,14 +214,12 @@ inline bool sameSquares(const Image& a, const Image& b) {
 inline testing::AssertionResult showsColour(XSession& session, const Rgb& oneLayer, Image& shown,
                                             double seconds = 3) {
   sleepFor(0.4);
-  const double deadline = now() + seconds;
   testing::AssertionResult result = testing::AssertionFailure() << "no capture";
-  do {
-    shown = session.capture();
-    result = drawnInOneColour(shown, oneLayer);
-    if (result) break;
-    sleepFor(0.03);
-  } while (now() < deadline);
+  const auto inColour = [&](const Image& image) {
+    result = drawnInOneColour(image, oneLayer);
+    return static_cast<bool>(result);
+  };
+  shown = captureUntil(session, seconds, inColour).first;
   return result;
 }
 

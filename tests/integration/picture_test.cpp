@@ -55,10 +55,7 @@ TEST_P(Colour, FollowsThePointerAcrossTheWindow) {
   const ColourCase& c = GetParam();
   SwarmRun run;
   ASSERT_TRUE(run.start());
-  if (c.width != 1024 || c.height != 768) {
-    ASSERT_TRUE(run.session.resize(c.width, c.height));
-  }
-  ASSERT_TRUE(run.pointerTo(c.x, c.y));
+  ASSERT_TRUE(run.sizeThenPointTo(c.width, c.height, c.x, c.y));
   Image image;
   EXPECT_TRUE(showsColour(run.session, c.oneLayer, image));
   save(image, "pointer");
@@ -107,10 +104,7 @@ TEST_P(Disc, OpensAroundAPointerAtRest) {
   const DiscCase& c = GetParam();
   SwarmRun run;
   ASSERT_TRUE(run.start());
-  if (c.width != 1024 || c.height != 768) {
-    ASSERT_TRUE(run.session.resize(c.width, c.height));
-  }
-  ASSERT_TRUE(run.pointerTo(c.x, c.y));
+  ASSERT_TRUE(run.sizeThenPointTo(c.width, c.height, c.x, c.y));
   struct Share {
     int lit = 0, all = 0;
   };

@@ -13,31 +13,26 @@
 #include "ofEvents.h"
 #include "ofMainLoop.h"
 
-// The framework started on a scripted window, for driving the frame loop one
-// iteration at a time: start() does what ofRunApp does before its loop.
+// The framework set up on a scripted window (a 1024 x 768 window asked
+// for), for driving the frame loop one iteration at a time: start() does
+// what ofRunApp does before its loop.
 struct Harness {
   explicit Harness(int width = 1024, int height = 768, int pixelScale = 1)
-      : window(std::make_shared<ScriptedWindow>(width, height, pixelScale)) {
-    ofGLWindowSettings settings;
-    settings.width = width;
-    settings.height = height;
-    ofSetupWindow(window, settings);
+      : Harness(std::make_shared<ScriptedWindow>(width, height, pixelScale)) {}
+  explicit Harness(std::shared_ptr<ScriptedWindow> w) : window(std::move(w)) {
+    setUp = ofSetupWindow(window, ofGLWindowSettings{});
     loop = ofGetMainLoop();
   }
   ~Harness() { ofExitCallback(); }
 
-  void start(const std::shared_ptr<ofBaseApp>& app) {
-    loop->run(app);
-    window->makeCurrent();
-    ofEventArgs args;
-    window->events().setup.notify(args);
-  }
+  void start(const std::shared_ptr<ofBaseApp>& app) { loop->run(app); }
   void frames(int n) {
     for (int i = 0; i < n; ++i) loop->loopOnce();
   }
 
   std::shared_ptr<ScriptedWindow> window;
   std::shared_ptr<ofMainLoop> loop;
+  bool setUp = false;  // what ofSetupWindow returned
 };
 
 // What an application was called with, in order; shared with the
@@ -84,10 +79,14 @@ struct CallJournal {
     if (!w.empty()) trace.push_back("window:" + w);
     if (!r.empty()) trace.push_back("renderer:" + r);
   }
-  // How many lines of `log` begin with the word `word`.
+  // Whether `line` notes a call of `word` ("draw" for "draw 0 0 1024x768").
+  static bool isCallOf(const std::string& line, const std::string& word) {
+    return line == word || line.rfind(word + " ", 0) == 0;
+  }
+  // How many lines of `log` note a call of `word`.
   int count(const std::string& word) const {
     int n = 0;
-    for (const std::string& line : log) n += line == word || line.rfind(word + " ", 0) == 0;
+    for (const std::string& line : log) n += isCallOf(line, word);
     return n;
   }
 
@@ -105,6 +104,7 @@ class TracingApp : public ofBaseApp {
  public:
   explicit TracingApp(std::shared_ptr<CallJournal> journal) : journal_(std::move(journal)) {}
   ~TracingApp() override { journal_->note("destroyed"); }
+  const std::shared_ptr<CallJournal>& journal() const { return journal_; }
 
   void setup() override {
     journal_->note("setup " + size() + (journal_->window->visible ? " shown" : " hidden"));
@@ -142,3 +142,10 @@ class TracingApp : public ofBaseApp {
 
   std::shared_ptr<CallJournal> journal_;
 };
+
+// A TracingApp, with a journal of its own, started on the harness.
+inline std::shared_ptr<TracingApp> startTracingApp(Harness& harness) {
+  auto app = std::make_shared<TracingApp>(std::make_shared<CallJournal>(harness.window));
+  harness.start(app);
+  return app;
+}

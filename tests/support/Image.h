@@ -27,7 +27,6 @@ struct Image {
   bool operator==(const Image& o) const {
     return width == o.width && height == o.height && rgb == o.rgb;
   }
-  bool operator!=(const Image& o) const { return !(*this == o); }
 
   // Writes a PNG (through a PPM and ImageMagick's convert); false on failure.
   bool savePng(const std::string& path) const;

@@ -6,9 +6,8 @@ ScriptedWindow::ScriptedWindow(int width, int height, int pixelScale)
   queue_.reserve(1 << 15);
 }
 
-bool ScriptedWindow::setup(const ofGLWindowSettings& s) {
+bool ScriptedWindow::setup(const ofGLWindowSettings&) {
   record(Call::Setup);
-  settings = s;
   if (failSetup) return false;
   input().setPixelScale(pixelScale_);
   // As a real window on a dense screen: shrunk so the drawing area keeps
@@ -19,7 +18,6 @@ bool ScriptedWindow::setup(const ofGLWindowSettings& s) {
   }
   refreshSize();
   recorder.setupGraphicDefaults();
-  verticalSync = s.verticalSync;
   return true;
 }
 

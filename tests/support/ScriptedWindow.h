@@ -27,7 +27,7 @@ class ScriptedWindow : public ofAppBaseWindow {
   bool getWindowShouldClose() override { return shouldClose_; }
   void setWindowShouldClose() override { shouldClose_ = true; }
   void refreshSize() override;
-  void setVerticalSync(bool on) override { verticalSync = on; }
+  void setVerticalSync(bool) override {}
   ofBaseRenderer* renderer() override { return &recorder; }
 
   // Reports delivered at the next poll. Positions in screen units.
@@ -47,10 +47,8 @@ class ScriptedWindow : public ofAppBaseWindow {
   std::function<void()> onSwap;
   // Makes setup fail, as a window system without a display would.
   bool failSetup = false;
-  bool verticalSync = false;
   bool visible = false;
   bool closed = false;
-  ofGLWindowSettings settings;
   RecordingRenderer recorder;
   std::vector<Call> calls;
   int swaps = 0;

@@ -8,12 +8,7 @@
 
 namespace {
 
-int errorCount = 0;
-
-int countError(Display*, XErrorEvent*) {
-  ++errorCount;
-  return 0;
-}
+int ignoreError(Display*, XErrorEvent*) { return 0; }
 
 // The number of bits to shift a pixel right so that the mask's lowest bit
 // lands on bit 0.
@@ -29,15 +24,13 @@ int shiftOf(unsigned long mask) {
 }  // namespace
 
 XClient::XClient(const std::string& display) {
-  XSetErrorHandler(&countError);
+  XSetErrorHandler(&ignoreError);
   display_ = XOpenDisplay(display.c_str());
 }
 
 XClient::~XClient() {
   if (display_) XCloseDisplay(display_);
 }
-
-int XClient::errors() const { return errorCount; }
 
 XClient::WindowId XClient::findViewableWindow(pid_t pid) {
   if (!display_) return 0;

@@ -9,8 +9,8 @@
 
 // A connection of the test's own to an X server: finds a program's window,
 // reads its attributes and pixels, and sends it the close request a window
-// manager would. X errors are counted instead of ending the process, since
-// the window may vanish at any moment.
+// manager would. X errors are ignored instead of ending the process, since
+// the window may vanish at any moment; the call that failed says so.
 class XClient {
  public:
   using WindowId = unsigned long;
@@ -48,9 +48,6 @@ class XClient {
 
   // The pointer's position on the root window.
   std::optional<std::pair<int, int>> pointer();
-
-  // X errors reported on this connection so far.
-  int errors() const;
 
  private:
   struct _XDisplay* display_ = nullptr;

@@ -21,14 +21,9 @@ using Lines = std::vector<std::string>;
 const int stopSignals[] = {SIGTERM, SIGQUIT, SIGINT, SIGHUP, SIGABRT};
 
 // The framework on a scripted window, run through ofRunApp as main runs it.
-struct ScriptedRun {
-  explicit ScriptedRun(int pixelScale = 1)
-      : ScriptedRun(std::make_shared<ScriptedWindow>(1024, 768, pixelScale)) {}
-  explicit ScriptedRun(std::shared_ptr<ScriptedWindow> w) : window(std::move(w)) {
-    setUp = ofSetupWindow(window, ofGLWindowSettings{});
-    journal = std::make_shared<CallJournal>(window);
-  }
-  ~ScriptedRun() { ofExitCallback(); }
+struct ScriptedRun : Harness {
+  explicit ScriptedRun(int pixelScale = 1) : Harness(1024, 768, pixelScale) {}
+  explicit ScriptedRun(std::shared_ptr<ScriptedWindow> w) : Harness(std::move(w)) {}
 
   // Runs a TracingApp to the end and returns ofRunApp's status. A run still
   // going after `maxFrames` frames is stopped with status -1, so that a
@@ -49,13 +44,11 @@ struct ScriptedRun {
   void at(const std::string& word, int nth, std::function<void()> action) {
     CallJournal& j = *journal;
     journal->onCall = [&j, word, nth, action](const std::string& line) {
-      if ((line == word || line.rfind(word + " ", 0) == 0) && j.count(word) == nth) action();
+      if (CallJournal::isCallOf(line, word) && j.count(word) == nth) action();
     };
   }
 
-  std::shared_ptr<ScriptedWindow> window;
-  std::shared_ptr<CallJournal> journal;
-  bool setUp = false;
+  std::shared_ptr<CallJournal> journal = std::make_shared<CallJournal>(window);
 };
 
 bool defaultAction(int sig) {
@@ -131,8 +124,7 @@ TEST(FrameInput, OnePollIsSeenWholeByTheNextFrame) {
   for (int n : {1, 3, 10000}) {
     SCOPED_TRACE(n);
     Harness h;
-    auto journal = std::make_shared<CallJournal>(h.window);
-    h.start(std::make_shared<TracingApp>(journal));
+    auto journal = startTracingApp(h)->journal();
     for (int i = 1; i <= n; ++i) h.window->queueMove(i + 0.5, 2 * i + 0.25);
     h.frames(2);
     EXPECT_EQ(h.window->polls, 2);
@@ -185,8 +177,7 @@ TEST(Escape, OtherKeysAndItsReleaseDoNothing) {
                                             OF_KEY_F1, OF_KEY_UNKNOWN}) {
     SCOPED_TRACE(key);
     Harness h;
-    auto journal = std::make_shared<CallJournal>(h.window);
-    h.start(std::make_shared<TracingApp>(journal));
+    auto journal = startTracingApp(h)->journal();
     h.window->queueKey(key, true);
     h.window->queueKey(key, true, true);
     h.window->queueKey(key, false);

@@ -42,9 +42,8 @@ class PointerReports : public testing::TestWithParam<InputCase> {};
 TEST_P(PointerReports, ReachTheApplicationConverted) {
   const InputCase& c = GetParam();
   Harness h(1024, 768, c.k);
-  auto journal = std::make_shared<CallJournal>(h.window);
-  auto app = std::make_shared<TracingApp>(journal);
-  h.start(app);
+  auto app = startTracingApp(h);
+  auto journal = app->journal();
   c.reports(*h.window);
   h.frames(1);
   EXPECT_EQ(inputLines(*journal), c.heard);
@@ -157,9 +156,8 @@ INSTANTIATE_TEST_SUITE_P(
 // Only moves, drags, presses and releases write the pointer fields.
 TEST(PointerFields, OtherReportsLeaveThemAlone) {
   Harness h;
-  auto journal = std::make_shared<CallJournal>(h.window);
-  auto app = std::make_shared<TracingApp>(journal);
-  h.start(app);
+  auto app = startTracingApp(h);
+  auto journal = app->journal();
   h.window->queueMove(3, 4);
   h.frames(1);
   app->lastMouseX = -7;  // apart from the framework's own last position
@@ -201,8 +199,7 @@ TEST(WindowSize, FollowsResizesInPixels) {
     SCOPED_TRACE(testing::Message() << "k=" << c.k << " " << c.width << "x" << c.height
                                     << (c.reported ? " reported" : " silent"));
     Harness h(1024, 768, c.k);
-    auto journal = std::make_shared<CallJournal>(h.window);
-    h.start(std::make_shared<TracingApp>(journal));
+    auto journal = startTracingApp(h)->journal();
     EXPECT_EQ(journal->log, (Lines{"setup 1024x768 hidden"}));
     journal->log.clear();
     if (c.reported) {
