@@ -60,9 +60,7 @@ width=1024
 height=768
 
 # Run under a private Xvfb of our own.
-if [[ -z ${SWARM_PRIVATE_XVFB:-} ]]; then
-  SWARM_PRIVATE_XVFB=1 exec "$(dirname "$0")/with-xvfb.sh" "$0" "$@"
-fi
+source "$(dirname "$0")/with-xvfb.sh"
 
 dir=$(mktemp -d)
 app_pid=""

@@ -1,6 +1,14 @@
 #!/usr/bin/env bash
 # Runs a command with DISPLAY set to a private Xvfb, stopped afterwards.
 # Usage: scripts/with-xvfb.sh COMMAND [ARGS...]
+# A script that sources this file runs itself again under a private Xvfb:
+#   source "$(dirname "$0")/with-xvfb.sh"
+if [[ ${BASH_SOURCE[0]} != "$0" ]]; then
+  if [[ -z ${SWARM_PRIVATE_XVFB:-} ]]; then
+    SWARM_PRIVATE_XVFB=1 exec "${BASH_SOURCE[0]}" "$0" "$@"
+  fi
+  return 0
+fi
 set -euo pipefail
 dir=$(mktemp -d)
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$dir/display" \
