@@ -16,10 +16,10 @@
 constexpr int offWindowX = 1200;
 constexpr int offWindowY = 1000;
 
-// Generous: they only matter when something is wrong, and the sanitizer
-// build starts slowly.
-constexpr double startSeconds = 15;
-constexpr double exitSeconds = 5;
+// How many frames a check that waits for a change allows before it fails.
+// Input polled at the end of one frame is drawn by the next, so a few would
+// do; the margin covers a frame under way when the input arrived.
+constexpr long changeFrames = 10;
 
 // Where a capture of the current test goes: <build>/captures/<suite>.<test>-<label>.png.
 inline std::string capturePath(const std::string& label) {
@@ -40,17 +40,39 @@ inline void save(const Image& image, const std::string& label) {
 struct SwarmRun {
   XSession session;
 
-  // Parks the pointer at (pointerX, pointerY), starts the program and waits
-  // until its window shows a first non-black frame.
-  testing::AssertionResult start(int pointerX = offWindowX, int pointerY = offWindowY) {
+  // Parks the pointer at (pointerX, pointerY) and starts the program.
+  testing::AssertionResult launch(int pointerX = offWindowX, int pointerY = offWindowY) {
     if (!session.start()) return testing::AssertionFailure() << "Xvfb did not start";
     if (!session.movePointer(pointerX, pointerY)) {
       return testing::AssertionFailure() << "could not park the pointer";
     }
     if (!session.launch(SWARM_BINARY)) return testing::AssertionFailure() << "could not start";
-    if (!session.waitForWindow(startSeconds)) return notRunning("no visible window");
-    if (session.waitForPicture(startSeconds).empty()) return notRunning("no picture");
     return testing::AssertionSuccess();
+  }
+
+  // Launches, then waits until the window is shown with a first non-black
+  // frame.
+  testing::AssertionResult start(int pointerX = offWindowX, int pointerY = offWindowY) {
+    testing::AssertionResult launched = launch(pointerX, pointerY);
+    if (!launched) return launched;
+    if (!session.waitForWindow()) return notRunning("no visible window");
+    if (session.waitForPicture().empty()) return notRunning("no picture");
+    return testing::AssertionSuccess();
+  }
+
+  // `n` more frames are drawn.
+  testing::AssertionResult draws(long n) {
+    if (session.waitForFrames(n)) return testing::AssertionSuccess();
+    return notRunning("no new frame") << "after " << session.frames().count << " frames";
+  }
+
+  // A frame of width x height is drawn within a few frames.
+  testing::AssertionResult drawsAtSize(int width, int height) {
+    if (session.waitForFrameOfSize(width, height, changeFrames)) return testing::AssertionSuccess();
+    const XClient::Frames f = session.frames();
+    return notRunning("no frame drawn at that size")
+           << width << " x " << height << "; the last of " << f.count << " frames was " << f.width
+           << " x " << f.height;
   }
 
   testing::AssertionResult pointerTo(int x, int y) {
@@ -70,7 +92,7 @@ struct SwarmRun {
 
   // The program ends within `seconds` with exit status 0, having written
   // nothing to standard output or standard error.
-  testing::AssertionResult endsCleanly(double seconds = exitSeconds) {
+  testing::AssertionResult endsCleanly(double seconds = patienceSeconds) {
     const std::optional<int> status = session.app().wait(seconds);
     if (!status) return testing::AssertionFailure() << "still running after " << seconds << " s";
     const std::string out = session.app().out(), err = session.app().err();
@@ -183,18 +205,17 @@ inline testing::AssertionResult drawnInOneColour(const Image& image, const Rgb& 
          << off << " pixels off the ladder of " << toString(oneLayer) << ":" << examples;
 }
 
-// Captures until `accept` holds, for at most `seconds`; returns the last
-// capture and whether it was accepted.
+// Captures now and after each new frame until `accept` holds, for at most
+// `frames` frames drawn; returns the last capture and whether it was
+// accepted.
 template <typename Accept>
-std::pair<Image, bool> captureUntil(XSession& session, double seconds, Accept accept) {
-  const double deadline = now() + seconds;
+std::pair<Image, bool> captureUntil(XSession& session, long frames, Accept accept) {
   Image image;
-  do {
+  for (long i = 0;; ++i) {
     image = session.capture();
     if (!image.empty() && accept(image)) return {image, true};
-    sleepFor(0.03);
-  } while (now() < deadline);
-  return {image, false};
+    if (i == frames || !session.waitForFrames(1)) return {image, false};
+  }
 }
 
 // Green depends only on how many squares cover a pixel, never on their
@@ -208,28 +229,43 @@ inline bool sameSquares(const Image& a, const Image& b) {
 }
 
 // Once the pointer has settled, captures until the picture is drawn in the
-// colour of `oneLayer`, for at most `seconds`; `shown` gets the last capture.
-// The settling lets frames drawn for earlier pointer positions pass: one of
-// them may happen to have the colour expected.
+// colour of `oneLayer`, for at most `frames` frames; `shown` gets the last
+// capture. Settling lets the frames pass that were drawn before the
+// program polled the pointer's last move: one of them may happen to have
+// the colour expected. The move is queued for the program when the server
+// has the pointer there; the frame under way and the next one pass.
 inline testing::AssertionResult showsColour(XSession& session, const Rgb& oneLayer, Image& shown,
-                                            double seconds = 3) {
-  sleepFor(0.4);
+                                            long frames = changeFrames) {
+  if (!session.waitForFrames(2)) return testing::AssertionFailure() << "no new frame";
   testing::AssertionResult result = testing::AssertionFailure() << "no capture";
   const auto inColour = [&](const Image& image) {
     result = drawnInOneColour(image, oneLayer);
     return static_cast<bool>(result);
   };
-  shown = captureUntil(session, seconds, inColour).first;
+  shown = captureUntil(session, frames, inColour).first;
   return result;
 }
 
-// The squares move: a capture soon differs from this one in where they lie.
-// Frames slow down a lot when many runs share the machine, so this waits
-// for a while rather than comparing two captures at a fixed distance.
-inline testing::AssertionResult swarmMoves(XSession& session, double seconds = 3) {
+// The squares move: within a few frames a capture differs from this one in
+// where they lie.
+inline testing::AssertionResult swarmMoves(XSession& session, long frames = changeFrames) {
   const Image before = session.capture();
   const auto moved = [&](const Image& image) { return !sameSquares(before, image); };
-  if (captureUntil(session, seconds, moved).second) return testing::AssertionSuccess();
+  if (captureUntil(session, frames, moved).second) return testing::AssertionSuccess();
   return testing::AssertionFailure()
-         << "the squares stayed where they were for " << seconds << " s";
+         << "the squares stayed where they were for " << frames << " frames";
+}
+
+// The squares stay: the next `frames` frames show them where they are now.
+inline testing::AssertionResult swarmStays(XSession& session, long frames = 5) {
+  const long first = session.frames().count;
+  const Image before = session.capture();
+  const auto moved = [&](const Image& image) { return !sameSquares(before, image); };
+  const auto [after, changed] = captureUntil(session, frames, moved);
+  if (after.empty()) return testing::AssertionFailure() << "no capture";
+  if (changed) return testing::AssertionFailure() << "the squares moved";
+  if (session.frames().count < first + frames) {
+    return testing::AssertionFailure() << "no new frame to compare with";
+  }
+  return testing::AssertionSuccess();
 }

@@ -2,15 +2,17 @@
 // window.
 #include "SwarmRun.h"
 
-TEST(Resize, ToOnePixelAndBackKeepsTheProgramRunning) {
+// Frames go on at each size: one pixel, then the full size again.
+TEST(Resize, ToOnePixelAndBackKeepsDrawing) {
   SwarmRun run;
   ASSERT_TRUE(run.start());
   ASSERT_TRUE(run.pointerTo(500, 300));
-  sleepFor(0.2);
+  ASSERT_TRUE(swarmMoves(run.session));
   ASSERT_TRUE(run.session.resize(1, 1));
-  sleepFor(0.3);
-  ASSERT_TRUE(run.session.app().alive()) << "died at 1 x 1";
+  ASSERT_TRUE(run.drawsAtSize(1, 1));
+  ASSERT_TRUE(run.draws(3)) << "at 1 x 1";
   ASSERT_TRUE(run.session.resize(1024, 768));
+  ASSERT_TRUE(run.drawsAtSize(1024, 768));
   // The pointer is inside the window again: red 99, blue 124 of 255.
   Image image;
   EXPECT_TRUE(showsColour(run.session, {4, 10, 5}, image));
@@ -50,8 +52,7 @@ TEST_P(Drag, PastTheWindowsEdgesIsFollowed) {
   save(image, "dragged");
   EXPECT_TRUE(swarmMoves(run.session)) << "a recorded x clipped to 0 halts the swarm";
   ASSERT_TRUE(run.session.xdotool({"mouseup", "1"}));
-  sleepFor(0.2);
-  EXPECT_TRUE(run.session.app().alive());
+  EXPECT_TRUE(run.draws(2)) << "after the release";
   EXPECT_TRUE(run.escape());
 }
 
@@ -68,7 +69,8 @@ INSTANTIATE_TEST_SUITE_P(All, Drag,
                          });
 
 // Far from the window the squares grow huge (side = distance / 2) and
-// frames slow down; the program keeps up and still ends cleanly.
+// frames slow down; the program keeps drawing, the swarm keeps moving and
+// the run still ends cleanly.
 TEST(Drag, ToTheScreensCornersAndReleasedThere) {
   SwarmRun run;
   ASSERT_TRUE(run.start());
@@ -77,11 +79,10 @@ TEST(Drag, ToTheScreensCornersAndReleasedThere) {
   ASSERT_TRUE(run.session.xdotool({"mousedown", "1"}));
   for (const auto& [x, y] : {std::pair{1279, 1023}, std::pair{0, 0}, std::pair{1279, 0}}) {
     ASSERT_TRUE(run.pointerTo(x, y));
-    sleepFor(0.3);
+    EXPECT_TRUE(swarmMoves(run.session)) << "dragged to " << x << ", " << y;
   }
   ASSERT_TRUE(run.session.xdotool({"mouseup", "1"}));
-  sleepFor(0.3);
-  EXPECT_TRUE(run.session.app().alive());
+  EXPECT_TRUE(swarmMoves(run.session)) << "after the release";
   save(run.session.capture(), "released");
   EXPECT_TRUE(run.escape());
 }

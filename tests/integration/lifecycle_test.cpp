@@ -1,6 +1,7 @@
-// The program's window, the ways a run ends, and a start without a display.
+// The program's window, the ways a run ends, and starts that fail.
 #include <signal.h>
 
+#include <cstdlib>
 #include <functional>
 #include <regex>
 #include <sstream>
@@ -9,10 +10,13 @@
 
 TEST(Window, OpensVisibleWithA1024x768DrawingAreaAndNoTitle) {
   SwarmRun run;
-  ASSERT_TRUE(run.start());
+  ASSERT_TRUE(run.launch());
+  // Found whether mapped or not, so that a window never shown fails here.
+  ASSERT_TRUE(run.session.waitForCreatedWindow()) << "no window";
+  ASSERT_TRUE(run.session.waitUntilViewable()) << "the window was never shown";
+  ASSERT_FALSE(run.session.waitForPicture().empty()) << "nothing drawn";
   const auto geometry = run.session.x().geometry(run.session.window());
   ASSERT_TRUE(geometry);
-  EXPECT_TRUE(geometry->viewable);
   EXPECT_EQ(geometry->width, 1024);
   EXPECT_EQ(geometry->height, 768);
   // Absent or empty both show no title.
@@ -47,8 +51,7 @@ TEST_P(StopTrigger, EndsTheRunWithStatusZeroAndNoOutput) {
   SwarmRun run;
   ASSERT_TRUE(run.start());
   ASSERT_TRUE(run.pointerTo(600, 400));
-  sleepFor(0.2);
-  ASSERT_TRUE(run.session.app().alive());
+  ASSERT_TRUE(swarmMoves(run.session));
   ASSERT_TRUE(GetParam().trigger(run.session));
   EXPECT_TRUE(run.endsCleanly());
 }
@@ -67,24 +70,50 @@ INSTANTIATE_TEST_SUITE_P(
                     StopCase{"SIGABRT", sendSignal(SIGABRT)}),
     [](const testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
 
-struct DisplayCase {
+// Where the program starts: the display it is given, and whether GLEW's
+// loader is replaced by one that fails.
+struct StartFailureCase {
   const char* name;
-  std::optional<std::string> display;  // nullopt: DISPLAY unset
+  enum class Display { Unset, Empty, Unserved, WithoutGlx } display;
+  bool glewFails;
+  const char* lastLine;  // on standard error
 };
 
-std::ostream& operator<<(std::ostream& os, const DisplayCase& c) { return os << c.name; }
+std::ostream& operator<<(std::ostream& os, const StartFailureCase& c) { return os << c.name; }
 
-class WithoutDisplay : public testing::TestWithParam<DisplayCase> {};
+class StartFailure : public testing::TestWithParam<StartFailureCase> {};
 
-// The program says why on standard error and fails, without crashing. The
-// window system's own error line may come first.
-TEST_P(WithoutDisplay, ReportsThatGlfwCouldNotStartAndFails) {
+// The program says why on standard error in its last line and fails with
+// status 1, without crashing. Only the window system's own error lines may
+// come first.
+TEST_P(StartFailure, ReportsWhatFailedAndEndsWithStatusOne) {
+  using Display = StartFailureCase::Display;
+  const StartFailureCase& c = GetParam();
+  XvfbServer server;
+  ChildProcess::EnvChanges env;
+  switch (c.display) {
+    case Display::Unset: env["DISPLAY"] = std::nullopt; break;
+    case Display::Empty: env["DISPLAY"] = ""; break;
+    // No server listens on so high a number.
+    case Display::Unserved: env["DISPLAY"] = ":65000"; break;
+    case Display::WithoutGlx:
+      ASSERT_TRUE(server.start({"-extension", "GLX"}));
+      env["DISPLAY"] = server.display();
+      break;
+  }
+  if (c.glewFails) {
+    ASSERT_TRUE(server.start());
+    env["DISPLAY"] = server.display();
+    env["LD_PRELOAD"] = SWARM_GLEW_FAILURE;
+    // A sanitizer runtime need not come first when a library is preloaded.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    env["ASAN_OPTIONS"] = std::string(asan ? asan : "") + ":verify_asan_link_order=0";
+  }
   ChildProcess app;
-  ASSERT_TRUE(app.start({SWARM_BINARY}, {{"DISPLAY", GetParam().display}}));
-  const std::optional<int> status = app.wait(exitSeconds);
+  ASSERT_TRUE(app.start({SWARM_BINARY}, env));
+  const std::optional<int> status = app.wait(patienceSeconds);
   ASSERT_TRUE(status) << "still running";
-  EXPECT_TRUE(WIFEXITED(*status)) << describeStatus(*status);
-  EXPECT_NE(WEXITSTATUS(*status), 0);
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << describeStatus(*status);
   EXPECT_EQ(app.out(), "");
 
   const std::string err = app.err();
@@ -92,7 +121,7 @@ TEST_P(WithoutDisplay, ReportsThatGlfwCouldNotStartAndFails) {
   std::istringstream in(err);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.back(), "[ error ] ofAppGLFWWindow: couldn't init GLFW") << err;
+  EXPECT_EQ(lines.back(), c.lastLine) << err;
   EXPECT_EQ(err.back(), '\n');
   const std::regex glfwError(R"(\[ error \] ofAppGLFWWindow: \d+: .*)");
   for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
@@ -100,11 +129,20 @@ TEST_P(WithoutDisplay, ReportsThatGlfwCouldNotStartAndFails) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(All, WithoutDisplay,
-                         testing::Values(DisplayCase{"Unset", std::nullopt},
-                                         DisplayCase{"Empty", ""},
-                                         // No server listens on so high a number.
-                                         DisplayCase{"Unserved", ":65000"}),
-                         [](const testing::TestParamInfo<DisplayCase>& info) {
-                           return std::string(info.param.name);
-                         });
+using Display = StartFailureCase::Display;
+constexpr const char* noGlfw = "[ error ] ofAppGLFWWindow: couldn't init GLFW";
+
+INSTANTIATE_TEST_SUITE_P(
+    All, StartFailure,
+    testing::Values(StartFailureCase{"DisplayUnset", Display::Unset, false, noGlfw},
+                    StartFailureCase{"DisplayEmpty", Display::Empty, false, noGlfw},
+                    StartFailureCase{"DisplayUnserved", Display::Unserved, false, noGlfw},
+                    StartFailureCase{"ServerWithoutGlx", Display::WithoutGlx, false,
+                                     "[ error ] ofAppGLFWWindow: couldn't create GLFW window"},
+                    // GLEW_ERROR_NO_GL_VERSION, as the stand-in returns it.
+                    StartFailureCase{
+                        "GlewFails", Display::Unset, true,
+                        "[ error ] ofAppRunner: couldn't init GLEW: Missing GL version"}),
+    [](const testing::TestParamInfo<StartFailureCase>& info) {
+      return std::string(info.param.name);
+    });

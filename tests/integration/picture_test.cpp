@@ -10,8 +10,7 @@ TEST(Swarm, WaitsWhileThePointersXIsZero) {
   SwarmRun run;
   ASSERT_TRUE(run.start());  // pointer parked off the window: never reported
   const Image neverMoved = run.session.capture();
-  sleepFor(0.5);
-  EXPECT_TRUE(run.session.capture() == neverMoved) << "the squares moved on their own";
+  EXPECT_TRUE(swarmStays(run.session)) << "the squares moved on their own";
   save(neverMoved, "never-moved");
   // Nothing recorded means a pointer at (0, 0): pure green.
   EXPECT_TRUE(drawnInOneColour(neverMoved, {0, 10, 0}));
@@ -27,8 +26,7 @@ TEST(Swarm, WaitsWhileThePointersXIsZero) {
   ASSERT_TRUE(showsColour(run.session, {8, 10, 0}, leftColumn));
   save(leftColumn, "left-column");
   EXPECT_TRUE(sameSquares(leftColumn, neverMoved)) << "the squares moved at x = 0";
-  sleepFor(0.5);
-  EXPECT_TRUE(run.session.capture() == leftColumn) << "the squares moved at x = 0";
+  EXPECT_TRUE(swarmStays(run.session)) << "the squares moved at x = 0";
 
   ASSERT_TRUE(run.pointerTo(1, 600));
   EXPECT_TRUE(swarmMoves(run.session)) << "at x = 1";
@@ -122,7 +120,8 @@ TEST_P(Disc, OpensAroundAPointerAtRest) {
     }
     return disc.lit * 100 <= disc.all && ring.lit * 100 >= ring.all * 97;
   };
-  const auto [image, open] = captureUntil(run.session, 5, measure);
+  // The swarm closes in by a twentieth of its distance per frame.
+  const auto [image, open] = captureUntil(run.session, 300, measure);
   save(image, "disc");
   EXPECT_TRUE(open) << "lit: " << disc.lit << " of " << disc.all << " pixels in the disc, "
                     << ring.lit << " of " << ring.all << " in the ring";

@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xdamage.h>
 
 #include <cstring>
 
@@ -29,10 +30,16 @@ XClient::XClient(const std::string& display) {
 }
 
 XClient::~XClient() {
-  if (display_) XCloseDisplay(display_);
+  if (!display_) return;
+  if (damage_) XDamageDestroy(display_, damage_);
+  XCloseDisplay(display_);
 }
 
-XClient::WindowId XClient::findViewableWindow(pid_t pid) {
+XClient::WindowId XClient::findViewableWindow(pid_t pid) { return findWindowOf(pid, true); }
+
+XClient::WindowId XClient::findWindow(pid_t pid) { return findWindowOf(pid, false); }
+
+XClient::WindowId XClient::findWindowOf(pid_t pid, bool viewableOnly) {
   if (!display_) return 0;
   const Atom pidAtom = XInternAtom(display_, "_NET_WM_PID", False);
   Window root = 0, parent = 0;
@@ -52,8 +59,8 @@ XClient::WindowId XClient::findViewableWindow(pid_t pid) {
         data && format == 32 && items == 1 &&
         static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid) {
       XWindowAttributes attributes;
-      if (XGetWindowAttributes(display_, children[i], &attributes) &&
-          attributes.map_state == IsViewable) {
+      if (!viewableOnly || (XGetWindowAttributes(display_, children[i], &attributes) &&
+                            attributes.map_state == IsViewable)) {
         found = children[i];
       }
     }
@@ -157,4 +164,30 @@ std::optional<std::pair<int, int>> XClient::pointer() {
     return std::nullopt;
   }
   return std::make_pair(rootX, rootY);
+}
+
+bool XClient::watchFrames(WindowId window) {
+  if (!display_) return false;
+  int errorBase = 0;
+  if (!XDamageQueryExtension(display_, &damageEventBase_, &errorBase)) return false;
+  if (damage_) XDamageDestroy(display_, damage_);
+  damage_ = XDamageCreate(display_, window, XDamageReportRawRectangles);
+  watched_ = window;
+  frames_ = {};
+  XSync(display_, False);
+  return damage_ != 0;
+}
+
+XClient::Frames XClient::frames() {
+  if (!display_ || !damage_) return frames_;
+  XEvent event;
+  while (XCheckTypedEvent(display_, damageEventBase_ + XDamageNotify, &event)) {
+    const auto& d = reinterpret_cast<const XDamageNotifyEvent&>(event);
+    // A frame's put starts at the origin; anything else is not a frame.
+    if (d.drawable != watched_ || d.area.x != 0 || d.area.y != 0) continue;
+    ++frames_.count;
+    frames_.width = d.area.width;
+    frames_.height = d.area.height;
+  }
+  return frames_;
 }

@@ -24,6 +24,8 @@ class XClient {
 
   // A viewable top-level window whose _NET_WM_PID is `pid`, or 0.
   WindowId findViewableWindow(pid_t pid);
+  // A top-level window whose _NET_WM_PID is `pid`, mapped or not, or 0.
+  WindowId findWindow(pid_t pid);
 
   struct Geometry {
     int x = 0, y = 0, width = 0, height = 0;
@@ -49,6 +51,24 @@ class XClient {
   // The pointer's position on the root window.
   std::optional<std::pair<int, int>> pointer();
 
+  // Counts the frames drawn into `window` from now on, through the DAMAGE
+  // extension: each buffer swap of a GLX window on Xvfb puts the whole
+  // frame in one request, which reports one damaged rectangle at (0, 0) of
+  // the frame's size. False when the extension is missing.
+  bool watchFrames(WindowId window);
+  struct Frames {
+    long count = 0;             // frames drawn since watchFrames
+    int width = 0, height = 0;  // the size of the last one
+  };
+  // The frames reported so far; reads what the server has sent, never waits.
+  Frames frames();
+
  private:
+  WindowId findWindowOf(pid_t pid, bool viewableOnly);
+
   struct _XDisplay* display_ = nullptr;
+  int damageEventBase_ = -1;
+  unsigned long damage_ = 0;
+  WindowId watched_ = 0;
+  Frames frames_;
 };

@@ -18,8 +18,8 @@ XSession::~XSession() {
   server_.stop();
 }
 
-bool XSession::start() {
-  if (!server_.start()) return false;
+bool XSession::start(const std::vector<std::string>& serverArgs) {
+  if (!server_.start(serverArgs)) return false;
   client_.emplace(server_.display());
   return client_->connected();
 }
@@ -32,7 +32,7 @@ bool XSession::xdotool(const std::vector<std::string>& args) {
 
 bool XSession::movePointer(int x, int y) {
   if (!xdotool({"mousemove", std::to_string(x), std::to_string(y)})) return false;
-  const double deadline = now() + 2;
+  const double deadline = now() + patienceSeconds;
   while (now() < deadline) {
     if (client_->pointer() == std::make_pair(x, y)) return true;
     sleepFor(0.01);
@@ -45,24 +45,71 @@ bool XSession::launch(const std::string& binary, ChildProcess::EnvChanges env) {
   return app_.start({binary}, env);
 }
 
-XSession::WindowId XSession::waitForWindow(double seconds) {
+XSession::WindowId XSession::waitForCreatedWindow(double seconds) {
   const double deadline = now() + seconds;
   while (now() < deadline && app_.alive()) {
-    window_ = client_->findViewableWindow(app_.pid());
-    if (window_) return window_;
-    sleepFor(0.02);
+    window_ = client_->findWindow(app_.pid());
+    if (window_) {
+      client_->watchFrames(window_);
+      return window_;
+    }
+    sleepFor(0.01);
   }
   return 0;
 }
 
+bool XSession::waitUntilViewable(double seconds) {
+  const double deadline = now() + seconds;
+  while (window_ && now() < deadline && app_.alive()) {
+    const std::optional<XClient::Geometry> g = client_->geometry(window_);
+    if (g && g->viewable) return true;
+    sleepFor(0.01);
+  }
+  return false;
+}
+
+XSession::WindowId XSession::waitForWindow(double seconds) {
+  const double deadline = now() + seconds;
+  if (!waitForCreatedWindow(seconds) || !waitUntilViewable(deadline - now())) return 0;
+  return window_;
+}
+
 Image XSession::waitForPicture(double seconds) {
   const double deadline = now() + seconds;
+  long seen = -1;
   while (now() < deadline && app_.alive()) {
-    Image image = capture();
-    if (image.anyNonBlack()) return image;
-    sleepFor(0.02);
+    // A new capture only after a new frame, and one before any is counted.
+    const long drawn = frames().count;
+    if (drawn != seen) {
+      seen = drawn;
+      Image image = capture();
+      if (image.anyNonBlack()) return image;
+    }
+    sleepFor(0.01);
   }
   return {};
+}
+
+bool XSession::waitForFrames(long n, double seconds) {
+  const long target = frames().count + n;
+  const double deadline = now() + seconds;
+  while (now() < deadline && app_.alive()) {
+    if (frames().count >= target) return true;
+    sleepFor(0.005);
+  }
+  return false;
+}
+
+bool XSession::waitForFrameOfSize(int width, int height, long within) {
+  const long last = frames().count + within;
+  const double deadline = now() + patienceSeconds;
+  while (now() < deadline && app_.alive()) {
+    const XClient::Frames f = frames();
+    if (f.count > 0 && f.width == width && f.height == height) return true;
+    if (f.count >= last) return false;
+    sleepFor(0.005);
+  }
+  return false;
 }
 
 template <typename Reached>
@@ -70,7 +117,7 @@ bool XSession::changeWindow(const char* command, int a, int b, Reached reached) 
   if (!xdotool({command, std::to_string(window_), std::to_string(a), std::to_string(b)})) {
     return false;
   }
-  const double deadline = now() + 2;
+  const double deadline = now() + patienceSeconds;
   while (now() < deadline) {
     const std::optional<XClient::Geometry> g = client_->geometry(window_);
     if (g && reached(*g)) return true;

@@ -8,6 +8,12 @@
 #include "XClient.h"
 #include "XvfbServer.h"
 
+// The one limit for every wait on a real window: waits end as soon as what
+// they wait for happens, or after a count of frames drawn, so this only
+// matters when a program stops drawing. Generous, since a busy machine or a
+// sanitizer build may draw one frame in several seconds.
+constexpr double patienceSeconds = 120;
+
 // A private Xvfb with the test's own connection to it, one program run on
 // it, and input sent through xdotool as a user's would arrive.
 class XSession {
@@ -19,8 +25,9 @@ class XSession {
   XSession(const XSession&) = delete;
   XSession& operator=(const XSession&) = delete;
 
-  // Starts the server and connects to it.
-  bool start();
+  // Starts the server (with `serverArgs` on its command line) and connects
+  // to it.
+  bool start(const std::vector<std::string>& serverArgs = {});
   const std::string& display() const { return server_.display(); }
   XClient& x() { return *client_; }
 
@@ -35,13 +42,26 @@ class XSession {
   bool launch(const std::string& binary, ChildProcess::EnvChanges env = {});
   ChildProcess& app() { return app_; }
 
-  // Waits for the program's viewable window; 0 on timeout or if it ended.
-  WindowId waitForWindow(double seconds);
+  // Waits for the program's window, mapped or not, and counts its frames
+  // from then on; 0 on timeout or if the program ended.
+  WindowId waitForCreatedWindow(double seconds = patienceSeconds);
+  // Waits until the window found is viewable.
+  bool waitUntilViewable(double seconds = patienceSeconds);
+  // Both: the program's viewable window; 0 on timeout or if it ended.
+  WindowId waitForWindow(double seconds = patienceSeconds);
   WindowId window() const { return window_; }
   // The program's window, read now.
   Image capture() { return client_->capture(window_); }
   // Captures until a pixel is not black; empty on timeout.
-  Image waitForPicture(double seconds);
+  Image waitForPicture(double seconds = patienceSeconds);
+
+  // Frames drawn into the window since it was found, and the last one's size.
+  XClient::Frames frames() { return client_->frames(); }
+  // Waits until `n` more frames have been drawn; false if the program ended
+  // or stopped drawing for `seconds`.
+  bool waitForFrames(long n, double seconds = patienceSeconds);
+  // Waits until a frame of width x height is drawn, within `frames` frames.
+  bool waitForFrameOfSize(int width, int height, long frames = 20);
   // Resizes the window through xdotool and waits until the server reports
   // the new size.
   bool resize(int width, int height);
@@ -61,6 +81,6 @@ class XSession {
   WindowId window_ = 0;
 };
 
-// Seconds since an arbitrary fixed point, for deadlines and settling.
+// Seconds since an arbitrary fixed point, for deadlines.
 double now();
 void sleepFor(double seconds);

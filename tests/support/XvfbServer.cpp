@@ -10,12 +10,19 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 XvfbServer::XvfbServer() = default;
 
 XvfbServer::~XvfbServer() { stop(); }
 
-bool XvfbServer::start() {
+bool XvfbServer::start(const std::vector<std::string>& extraArgs) {
+  std::vector<std::string> args{"Xvfb",         "-displayfd", "3",   "-screen", "0",
+                                "1280x1024x24", "-nolisten",  "tcp", "-noreset"};
+  args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
   int fds[2];
   if (pipe(fds) != 0) return false;
   pid_ = fork();
@@ -32,8 +39,7 @@ bool XvfbServer::start() {
     dup2(devnull, 0);
     dup2(devnull, 1);
     dup2(devnull, 2);
-    execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-           "-noreset", static_cast<char*>(nullptr));
+    execvp(argv[0], argv.data());
     _exit(127);
   }
   close(fds[1]);

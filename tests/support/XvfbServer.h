@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 // A private Xvfb server on a display number it picks itself, stopped when
 // the object goes. Screen 1280 x 1024 at 24 bits (the depth that has GLX
@@ -15,7 +16,8 @@ class XvfbServer {
   XvfbServer& operator=(const XvfbServer&) = delete;
 
   // Starts the server and waits until it accepts clients; false on failure.
-  bool start();
+  // `extraArgs` go on its command line, e.g. {"-extension", "GLX"}.
+  bool start(const std::vector<std::string>& extraArgs = {});
   void stop();
   // ":N", or empty before start.
   const std::string& display() const { return display_; }

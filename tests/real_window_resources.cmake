@@ -1,0 +1,9 @@
+# Run by ctest when it reads the tests: writes the resource file that says
+# how many cores the tests may fill, from the cores this process may use.
+execute_process(COMMAND nproc OUTPUT_VARIABLE cores OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(NOT cores MATCHES "^[0-9]+$" OR cores LESS 3)
+  set(cores 3)
+endif()
+file(WRITE ${CTEST_RESOURCE_SPEC_FILE}
+     "{\"version\": {\"major\": 1, \"minor\": 0},\n"
+     " \"local\": [{\"cores\": [{\"id\": \"0\", \"slots\": ${cores}}]}]}\n")
