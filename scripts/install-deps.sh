@@ -5,7 +5,7 @@
 set -euo pipefail
 
 build_pkgs=(g++ cmake make pkg-config libglfw3-dev libglew-dev libgl-dev libx11-dev)
-test_pkgs=(googletest libgtest-dev xvfb xauth xdotool imagemagick)
+test_pkgs=(googletest libgtest-dev libxdamage-dev xvfb xauth xdotool imagemagick)
 bench_pkgs=(libbenchmark-dev xvfb xdotool)
 
 want=("${build_pkgs[@]}")

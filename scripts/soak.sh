@@ -7,14 +7,14 @@
 # status 0, and it must have printed nothing.
 #
 # Resident memory (VmRSS) is sampled after the steps, every 2 s (after each
-# step in runs under 30 s), with the window back at full size. It is judged
+# step in runs under 30 s), with the window back at full size and drawn
+# there again (two new frames seen after each resize). It is judged
 # by its floor: the lowest sample in the last third of the run must not
 # exceed the lowest sample of the second half of the settling time (the
 # first 10 s, or the first third of a shorter run) by more than 1 MiB. A
 # leak raises the floor; single samples that catch the GL driver's frame
-# buffers between two sizes do not. Samples taken before the program has
-# drawn at full size again (about 27 MiB of frame buffers short) are left
-# out.
+# buffers between two sizes do not. A sample about 27 MiB short (the
+# full-size frame buffers missing) is left out should one still occur.
 #
 # Usage: scripts/soak.sh BINARY SECONDS [--no-rss-check]
 #   --no-rss-check  print the samples but do not judge them (sanitizer
@@ -47,9 +47,12 @@ else
 fi
 late_ms=$((run_ms - run_ms / 3))
 max_growth_kb=1024
-# A sample taken before the program has drawn at full size again after a
-# resize lacks the full-size frame buffers (about 27 MiB); samples this far
-# below the run's median are such samples and are left out.
+# The one limit for every wait on the program: the window to appear, a new
+# frame, the end after SIGTERM. Waits end as soon as what they wait for
+# happens; this only matters when the program stops.
+patience_ms=120000
+# A sample without the full-size frame buffers (about 27 MiB) lies this far
+# below the run's median.
 small_kb=16384
 
 # The window is moved off the screen's corner so the pointer can pass each
@@ -102,7 +105,8 @@ GLIBC_TUNABLES=${GLIBC_TUNABLES:+$GLIBC_TUNABLES:}glibc.malloc.mmap_threshold=13
 app_pid=$!
 
 wid=""
-for _ in $(seq 300); do
+deadline_ms=$(($(now_ms) + patience_ms))
+while (($(now_ms) < deadline_ms)); do
   wid=$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | head -n1 || true)
   [[ -n $wid ]] && break
   alive "$app_pid" || break
@@ -167,10 +171,38 @@ drag_past_edges() {
   moves 0.02 $((width / 2)) $((height / 2))
 }
 
-# Down to 1x1 and back; the pause lets the program draw at full size again
-# before the next sample.
+# What the window shows now, as a hash.
+shown() { import -window "$wid" -depth 8 rgb:- 2>/dev/null | md5sum; }
+
+# Waits until the window has the size asked for and has then shown two new
+# frames: the frame under way may still have been drawn at the old size, the
+# next one is drawn at the new size. The pointer must rest where the swarm
+# moves, so that each frame differs from the one before.
+await_redraw_at() {
+  local size=$1x$2 deadline_ms before after changes=0
+  deadline_ms=$(($(now_ms) + patience_ms))
+  until xdotool getwindowgeometry "$wid" | grep -q "Geometry: $size\$"; do
+    (($(now_ms) < deadline_ms)) || fail "the window did not become $size"
+    sleep 0.01
+  done
+  before=$(shown)
+  while ((changes < 2)); do
+    (($(now_ms) < deadline_ms)) || fail "no new frame at $size within $((patience_ms / 1000)) s"
+    alive "$app_pid" || fail "the program ended during a resize"
+    after=$(shown)
+    if [[ $after != "$before" ]]; then
+      changes=$((changes + 1))
+      before=$after
+    fi
+  done
+}
+
+# Down to 1x1 and back, with the pointer inside, the swarm moving; the next
+# sample is taken once the program has drawn at full size again.
 resize() {
-  xdotool windowsize "$wid" 1 1 sleep 0.1 windowsize "$wid" "$width" "$height" sleep 0.3
+  moves 0.02 $((width / 2)) $((height / 2))
+  xdotool windowsize "$wid" 1 1 sleep 0.1 windowsize "$wid" "$width" "$height"
+  await_redraw_at "$width" "$height"
 }
 
 unmap_and_map() {
@@ -201,11 +233,9 @@ if ! alive "$app_pid"; then
 fi
 
 kill -TERM "$app_pid"
-for _ in $(seq 200); do
-  alive "$app_pid" || break
-  sleep 0.05
-done
-alive "$app_pid" && fail "the program did not stop within 10 s of SIGTERM"
+deadline_ms=$(($(now_ms) + patience_ms))
+while alive "$app_pid" && (($(now_ms) < deadline_ms)); do sleep 0.05; done
+alive "$app_pid" && fail "the program did not stop within $((patience_ms / 1000)) s of SIGTERM"
 status=0
 wait "$app_pid" || status=$?
 app_pid=""
