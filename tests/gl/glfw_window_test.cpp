@@ -30,10 +30,21 @@
 namespace {
 std::map<int, int> windowHints;
 int swapInterval = -1;
+// The framework's cursor callback, and the last position GLFW reported to it.
+GLFWcursorposfun frameworkCursorPos = nullptr;
+double reportedX = 0, reportedY = 0;
+long cursorReports = 0;
 
 template <typename Fn>
 Fn glfwOwn(const char* name) {
   return reinterpret_cast<Fn>(dlsym(RTLD_NEXT, name));
+}
+
+void noteCursorPos(GLFWwindow* w, double x, double y) {
+  reportedX = x;
+  reportedY = y;
+  ++cursorReports;
+  frameworkCursorPos(w, x, y);
 }
 }  // namespace
 
@@ -42,6 +53,15 @@ void glfwWindowHint(int hint, int value) {
   windowHints[hint] = value;
   static const auto own = glfwOwn<void (*)(int, int)>("glfwWindowHint");
   own(hint, value);
+}
+
+GLFWcursorposfun glfwSetCursorPosCallback(GLFWwindow* w, GLFWcursorposfun callback) {
+  static const auto own =
+      glfwOwn<GLFWcursorposfun (*)(GLFWwindow*, GLFWcursorposfun)>("glfwSetCursorPosCallback");
+  const GLFWcursorposfun previous = frameworkCursorPos;
+  frameworkCursorPos = callback;
+  own(w, callback ? &noteCursorPos : nullptr);
+  return previous;
 }
 
 void glfwSwapInterval(int interval) {
@@ -195,20 +215,22 @@ TEST(GlfwWindow, DragPastTheEdgesReachesTheApplicationUnclipped) {
     loop->loopOnce();
   }
 
-  // Moves the pointer to (wx, wy) in the window, then runs frames until the
-  // application has recorded it.
+  // Moves the pointer to (wx, wy) in the window and runs frames until GLFW
+  // has reported it to the backend; by then the application has it.
   const auto pointTo = [&](int wx, int wy) -> testing::AssertionResult {
     const int sx = left + wx, sy = top + wy;
     if (runCommand({"xdotool", "mousemove", std::to_string(sx), std::to_string(sy)}) != 0) {
       return testing::AssertionFailure() << "xdotool mousemove";
     }
     const double deadline = now() + patienceSeconds;
-    while (now() < deadline) {
+    while (cursorReports == 0 || reportedX != wx || reportedY != wy) {
+      if (now() > deadline) return testing::AssertionFailure() << "GLFW reported no move";
       loop->loopOnce();
-      if (app->lastMouseX == wx && app->lastMouseY == wy) return testing::AssertionSuccess();
     }
-    return testing::AssertionFailure() << "recorded (" << app->lastMouseX << ", " << app->lastMouseY
-                                       << ") for (" << wx << ", " << wy << ")";
+    if (app->lastMouseX == wx && app->lastMouseY == wy) return testing::AssertionSuccess();
+    return testing::AssertionFailure()
+           << "GLFW reported (" << wx << ", " << wy << "); the application recorded ("
+           << app->lastMouseX << ", " << app->lastMouseY << ")";
   };
 
   ASSERT_TRUE(pointTo(500, 300));

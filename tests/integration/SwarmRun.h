@@ -218,6 +218,13 @@ std::pair<Image, bool> captureUntil(XSession& session, long frames, Accept accep
   }
 }
 
+// Input polled after the frame under way is drawn by the next frame: two
+// frames after the input has reached the server, the picture follows it.
+inline testing::AssertionResult settles(XSession& session) {
+  if (session.waitForFrames(2)) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "no new frame";
+}
+
 // Green depends only on how many squares cover a pixel, never on their
 // colour: equal green channels mean the squares lie where they lay.
 inline bool sameSquares(const Image& a, const Image& b) {
@@ -232,11 +239,10 @@ inline bool sameSquares(const Image& a, const Image& b) {
 // colour of `oneLayer`, for at most `frames` frames; `shown` gets the last
 // capture. Settling lets the frames pass that were drawn before the
 // program polled the pointer's last move: one of them may happen to have
-// the colour expected. The move is queued for the program when the server
-// has the pointer there; the frame under way and the next one pass.
+// the colour expected.
 inline testing::AssertionResult showsColour(XSession& session, const Rgb& oneLayer, Image& shown,
                                             long frames = changeFrames) {
-  if (!session.waitForFrames(2)) return testing::AssertionFailure() << "no new frame";
+  if (!settles(session)) return testing::AssertionFailure() << "no new frame";
   testing::AssertionResult result = testing::AssertionFailure() << "no capture";
   const auto inColour = [&](const Image& image) {
     result = drawnInOneColour(image, oneLayer);
@@ -246,9 +252,10 @@ inline testing::AssertionResult showsColour(XSession& session, const Rgb& oneLay
   return result;
 }
 
-// The squares move: within a few frames a capture differs from this one in
-// where they lie.
+// Once the last input has settled, the squares move: within a few frames a
+// capture differs from the one taken then in where they lie.
 inline testing::AssertionResult swarmMoves(XSession& session, long frames = changeFrames) {
+  if (!settles(session)) return testing::AssertionFailure() << "no new frame";
   const Image before = session.capture();
   const auto moved = [&](const Image& image) { return !sameSquares(before, image); };
   if (captureUntil(session, frames, moved).second) return testing::AssertionSuccess();
@@ -256,8 +263,10 @@ inline testing::AssertionResult swarmMoves(XSession& session, long frames = chan
          << "the squares stayed where they were for " << frames << " frames";
 }
 
-// The squares stay: the next `frames` frames show them where they are now.
+// Once the last input has settled, the squares stay: the next `frames`
+// frames show them where they lie then.
 inline testing::AssertionResult swarmStays(XSession& session, long frames = 5) {
+  if (!settles(session)) return testing::AssertionFailure() << "no new frame";
   const long first = session.frames().count;
   const Image before = session.capture();
   const auto moved = [&](const Image& image) { return !sameSquares(before, image); };
