@@ -1,5 +1,7 @@
 #include "Image.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 
@@ -20,14 +22,19 @@ bool Image::savePng(const std::string& path) const {
   if (empty()) return false;
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-  const std::string ppm = path + ".ppm";
+  // Written under names of this process's own and renamed into place, so
+  // that runs sharing a build directory never mix their files.
+  const std::string ppm = path + "." + std::to_string(getpid()) + ".ppm";
+  const std::string png = path + "." + std::to_string(getpid()) + ".png";
   std::FILE* f = std::fopen(ppm.c_str(), "wb");
   if (!f) return false;
   std::fprintf(f, "P6\n%d %d\n255\n", width, height);
   const bool written = std::fwrite(rgb.data(), 1, rgb.size(), f) == rgb.size();
   const bool closed = std::fclose(f) == 0;
   const bool converted =
-      written && closed && runCommand({"convert", "ppm:" + ppm, "png:" + path}) == 0;
+      written && closed && runCommand({"convert", "ppm:" + ppm, "png:" + png}) == 0;
   std::remove(ppm.c_str());
-  return converted;
+  if (converted && std::rename(png.c_str(), path.c_str()) == 0) return true;
+  std::remove(png.c_str());
+  return false;
 }
