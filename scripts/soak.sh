@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Endurance run: the program in its window on a private Xvfb for SECONDS
-# while, round after round, the pointer sweeps the window and crosses its
+# (and at least one whole round of the steps) while, round after round, the pointer sweeps the window and crosses its
 # edges, rests on the left column (x = 0), drags past every edge with each
 # button, the window shrinks to 1x1 and grows back to 1024x768, and is
 # unmapped and mapped again. At the end SIGTERM must stop the program with
@@ -12,6 +12,9 @@
 # by its floor: the lowest sample in the last third of the run must not
 # exceed the lowest sample of the second half of the settling time (the
 # first 10 s, or the first third of a shorter run) by more than 1 MiB. A
+# shorter run is divided by its samples' order instead of their times, so
+# that a busy machine, which takes fewer steps in the time, still has
+# samples in each part. A
 # leak raises the floor; single samples that catch the GL driver's frame
 # buffers between two sizes do not. A sample about 27 MiB short (the
 # full-size frame buffers missing) is left out should one still occur.
@@ -215,7 +218,7 @@ steps=(resize sweep resize unmap_and_map resize rest_on_left_column resize "drag
 done_steps=0
 while :; do
   for step in "${steps[@]}"; do
-    (($(now_ms) - start_ms < run_ms)) || break 2
+    (($(now_ms) - start_ms < run_ms || done_steps < ${#steps[@]})) || break 2
     alive "$app_pid" || break 2
     $step || fail "step '$step' failed"
     done_steps=$((done_steps + 1))
@@ -240,8 +243,15 @@ status=0
 wait "$app_pid" || status=$?
 app_pid=""
 
+# Each sample's place in the run for the judgement: its time, or in a
+# shorter run its rank spread over the run's length.
+awk -v run="$run_ms" -v by_rank=$((seconds < 30)) '{ line[NR] = $0; t[NR] = $1 }
+  END { for (i = 1; i <= NR; ++i) print line[i], by_rank ? int((i - 0.5) * run / NR) : t[i] }' \
+  "$dir/rss" >"$dir/placed"
+mv "$dir/placed" "$dir/rss"
+
 result=0
-echo "soak: ${seconds} s, $done_steps steps ($((done_steps / 2)) resizes)"
+echo "soak: $(((($(now_ms) - start_ms) + 500) / 1000)) s, $done_steps steps ($((done_steps / 2)) resizes)"
 low_kb=0
 if ((check_rss)); then
   median_kb=$(sort -n -k2 "$dir/rss" | awk '{ v[NR] = $2 } END { print v[int((NR + 1) / 2)] + 0 }')
@@ -249,8 +259,8 @@ if ((check_rss)); then
 fi
 echo "VmRSS samples (seconds since start, kB):"
 awk -v settle="$settle_ms" -v late="$late_ms" -v low="$low_kb" -v judged="$check_rss" '{
-  mark = $1 < settle ? "  settling" : ($1 >= late ? "  last third" : "")
-  if ($1 >= settle / 2 && $1 < settle) mark = mark ", reference"
+  mark = $3 < settle ? "  settling" : ($3 >= late ? "  last third" : "")
+  if ($3 >= settle / 2 && $3 < settle) mark = mark ", reference"
   if ($2 < low) mark = mark "  (small frame buffers, left out)"
   if (!judged) mark = ""
   printf "  %6.1f s  %8d kB%s\n", $1 / 1000, $2, mark
@@ -258,8 +268,8 @@ awk -v settle="$settle_ms" -v late="$late_ms" -v low="$low_kb" -v judged="$check
 read -r settle_floor late_floor peak < <(awk -v settle="$settle_ms" -v late="$late_ms" \
   -v low="$low_kb" '
   $2 < low { next }
-  $1 >= settle / 2 && $1 < settle && (s == "" || $2 < s) { s = $2 }
-  $1 >= late && (l == "" || $2 < l) { l = $2 }
+  $3 >= settle / 2 && $3 < settle && (s == "" || $2 < s) { s = $2 }
+  $3 >= late && (l == "" || $2 < l) { l = $2 }
   $2 > p { p = $2 }
   END { print (s == "" ? "-" : s), (l == "" ? "-" : l), p + 0 }' "$dir/rss")
 if ((!check_rss)); then
