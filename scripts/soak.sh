@@ -16,7 +16,9 @@
 # that a busy machine, which takes fewer steps in the time, still has
 # samples in each part. A
 # leak raises the floor; single samples that catch the GL driver's frame
-# buffers between two sizes do not. A sample about 27 MiB short (the
+# buffers between two sizes do not. Nor does the driver holding a second
+# set of them for a while: a raised floor earns up to three more rounds of
+# steps, judged again over the new last third, since a leak stays. A sample about 27 MiB short (the
 # full-size frame buffers missing) is left out should one still occur.
 #
 # Usage: scripts/soak.sh BINARY SECONDS [--no-rss-check]
@@ -216,15 +218,69 @@ unmap_and_map() {
 steps=(resize sweep resize unmap_and_map resize rest_on_left_column resize "drag_past_edges 1"
   resize sweep resize "drag_past_edges 3" resize "drag_past_edges 2")
 done_steps=0
-while :; do
-  for step in "${steps[@]}"; do
-    (($(now_ms) - start_ms < run_ms || done_steps < ${#steps[@]})) || break 2
-    alive "$app_pid" || break 2
-    $step || fail "step '$step' failed"
-    done_steps=$((done_steps + 1))
-    sample
+# Runs the steps, round after round, until $1 ms have passed since the
+# start and at least $2 more steps are done.
+run_steps() {
+  local until_ms=$1 min_steps=$(($2 + done_steps)) step
+  while :; do
+    for step in "${steps[@]}"; do
+      if ! (($(now_ms) - start_ms < until_ms || done_steps < min_steps)) || ! alive "$app_pid"; then
+        steps_end_ms=$(now_ms)
+        return 0
+      fi
+      $step || fail "step '$step' failed"
+      done_steps=$((done_steps + 1))
+      sample
+    done
   done
-done
+}
+
+# Each sample's place in the run, for the judgement: its time, or in a
+# shorter run its rank spread over the run's length so far.
+place_samples() {
+  local elapsed_ms=$((steps_end_ms - start_ms))
+  late_ms=$((elapsed_ms - elapsed_ms / 3))
+  awk -v run="$elapsed_ms" -v by_rank=$((seconds < 30)) '{ line[NR] = $0; t[NR] = $1 }
+    END { for (i = 1; i <= NR; ++i) print line[i], by_rank ? int((i - 0.5) * run / NR) : t[i] }' \
+    "$dir/rss" >"$dir/placed"
+}
+
+# The lowest sample of the reference part and of the last third, and the
+# highest, leaving out samples that lack the full-size frame buffers.
+floors() {
+  local low_kb=0 median_kb
+  place_samples
+  if ((check_rss)); then
+    median_kb=$(sort -n -k2 "$dir/rss" | awk '{ v[NR] = $2 } END { print v[int((NR + 1) / 2)] + 0 }')
+    low_kb=$((median_kb - small_kb))
+  fi
+  read -r settle_floor late_floor peak < <(awk -v settle="$settle_ms" -v late="$late_ms" \
+    -v low="$low_kb" '
+    $2 < low { next }
+    $3 >= settle / 2 && $3 < settle && (s == "" || $2 < s) { s = $2 }
+    $3 >= late && (l == "" || $2 < l) { l = $2 }
+    $2 > p { p = $2 }
+    END { print (s == "" ? "-" : s), (l == "" ? "-" : l), p + 0 }' "$dir/placed")
+  growth=$((${late_floor/-/0} - ${settle_floor/-/0}))
+  small_floor_kb=$low_kb
+}
+
+run_steps "$run_ms" "${#steps[@]}"
+# The GL driver may hold a second set of full-size frame buffers (about
+# 24 MiB) for several seconds after a resize, which can fill a short last
+# third. It lets go within a round or two; a leak does not. So a raised
+# floor earns up to three more rounds, each judged again with the last
+# third moved on.
+extra_rounds=0
+if ((check_rss)); then
+  floors
+  while ((growth > max_growth_kb && extra_rounds < 3)) && alive "$app_pid"; do
+    extra_rounds=$((extra_rounds + 1))
+    echo "soak: VmRSS floor $growth kB above the reference; round $extra_rounds of 3 more"
+    run_steps 0 "${#steps[@]}"
+    floors
+  done
+fi
 
 if ! alive "$app_pid"; then
   status=0
@@ -243,42 +299,23 @@ status=0
 wait "$app_pid" || status=$?
 app_pid=""
 
-# Each sample's place in the run for the judgement: its time, or in a
-# shorter run its rank spread over the run's length.
-awk -v run="$run_ms" -v by_rank=$((seconds < 30)) '{ line[NR] = $0; t[NR] = $1 }
-  END { for (i = 1; i <= NR; ++i) print line[i], by_rank ? int((i - 0.5) * run / NR) : t[i] }' \
-  "$dir/rss" >"$dir/placed"
-mv "$dir/placed" "$dir/rss"
-
 result=0
-echo "soak: $(((($(now_ms) - start_ms) + 500) / 1000)) s, $done_steps steps ($((done_steps / 2)) resizes)"
-low_kb=0
-if ((check_rss)); then
-  median_kb=$(sort -n -k2 "$dir/rss" | awk '{ v[NR] = $2 } END { print v[int((NR + 1) / 2)] + 0 }')
-  low_kb=$((median_kb - small_kb))
-fi
+echo "soak: $(((steps_end_ms - start_ms + 500) / 1000)) s, $done_steps steps ($((done_steps / 2)) resizes)"
+floors
 echo "VmRSS samples (seconds since start, kB):"
-awk -v settle="$settle_ms" -v late="$late_ms" -v low="$low_kb" -v judged="$check_rss" '{
+awk -v settle="$settle_ms" -v late="$late_ms" -v low="$small_floor_kb" -v judged="$check_rss" '{
   mark = $3 < settle ? "  settling" : ($3 >= late ? "  last third" : "")
   if ($3 >= settle / 2 && $3 < settle) mark = mark ", reference"
   if ($2 < low) mark = mark "  (small frame buffers, left out)"
   if (!judged) mark = ""
   printf "  %6.1f s  %8d kB%s\n", $1 / 1000, $2, mark
-}' "$dir/rss"
-read -r settle_floor late_floor peak < <(awk -v settle="$settle_ms" -v late="$late_ms" \
-  -v low="$low_kb" '
-  $2 < low { next }
-  $3 >= settle / 2 && $3 < settle && (s == "" || $2 < s) { s = $2 }
-  $3 >= late && (l == "" || $2 < l) { l = $2 }
-  $2 > p { p = $2 }
-  END { print (s == "" ? "-" : s), (l == "" ? "-" : l), p + 0 }' "$dir/rss")
+}' "$dir/placed"
 if ((!check_rss)); then
   echo "soak: VmRSS not judged; highest sample $peak kB"
 elif [[ $settle_floor == - || $late_floor == - ]]; then
   echo "soak: too few memory samples to judge"
   result=1
 else
-  growth=$((late_floor - settle_floor))
   echo "soak: VmRSS floor $settle_floor kB at the end of settling, $late_floor kB in the last third:" \
     "growth $growth kB (limit $max_growth_kb kB); highest sample $peak kB"
   if ((growth > max_growth_kb)); then result=1; fi
