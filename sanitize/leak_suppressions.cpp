@@ -8,3 +8,8 @@
 extern "C" __attribute__((used, visibility("default"))) const char* __lsan_default_suppressions() {
   return "leak:libGLX_mesa.so\n";
 }
+
+// A clean run stays silent: no table of the suppressions that matched.
+extern "C" __attribute__((used, visibility("default"))) const char* __lsan_default_options() {
+  return "print_suppressions=0";
+}
