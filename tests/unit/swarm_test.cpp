@@ -65,6 +65,8 @@ TEST(SwarmSetup, SeedsFromAlternatingDrawsWithBlackBackgroundAndCentreMode) {
   const auto clears = r.only(RecordingRenderer::Op::Clear);
   ASSERT_EQ(clears.size(), 1u);
   EXPECT_EQ(clears[0].a, 0);
+  EXPECT_EQ(clears[0].b, 0);
+  EXPECT_EQ(clears[0].c, 0);
   EXPECT_EQ(clears[0].d, 1);
 }
 
