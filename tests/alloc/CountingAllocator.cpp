@@ -111,7 +111,8 @@ void countNew(void* caller) {
   note(caller, true);
 }
 
-void countMalloc(void* caller) {
+// Unused under AddressSanitizer, where malloc is not replaced.
+[[maybe_unused]] void countMalloc(void* caller) {
   if (!countingHere) return;
   mallocCalls.fetch_add(1, std::memory_order_relaxed);
   void* from = requester(caller);

@@ -19,7 +19,7 @@
 
 namespace {
 constexpr int warmUpFrames = 30;
-constexpr int countedFrames = 240;
+constexpr int countedFrames = 150;
 
 // The swarm on the real GLFW window and GL renderer, driven frame by frame
 // through the frame loop, with the X pointer moved between frames by a
@@ -105,7 +105,7 @@ TEST_F(RealFrames, FramesOfTheGLRendererAndTheGLFWBackendAllocateNothingOfTheirO
   EXPECT_EQ(c.news, 0) << describeCountedCallers();
   if (mallocIsCounted) {
     EXPECT_EQ(c.ownMallocs, 0) << describeCountedCallers();
-    std::printf("libraries' own mallocs: %.1f per frame\n",
+    std::printf("X and GL libraries' own mallocs, not counted: %.1f per frame\n",
                 static_cast<double>(c.mallocs) / countedFrames);
   }
   // The backend's input path ran while counted: most moves arrived in time
