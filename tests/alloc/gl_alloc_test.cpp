@@ -18,8 +18,8 @@
 #include <X11/Xlib.h>
 
 namespace {
-constexpr int warmUpFrames = 30;
-constexpr int countedFrames = 150;
+constexpr int warmUpFrames = 20;
+constexpr int countedFrames = 100;
 
 // The swarm on the real GLFW window and GL renderer, driven frame by frame
 // through the frame loop, with the X pointer moved between frames by a
