@@ -67,8 +67,11 @@ int tintedPixels(const Image& image) {
   return n;
 }
 
-// Generous: only reached when the program hangs.
-constexpr double lostDisplaySeconds = 10;
+// Generous limits, only reached when something is wrong: the program's
+// start on llvmpipe through EGL takes seconds, more in the sanitizer build.
+constexpr double startLimit = 30;
+constexpr double exitLimit = 5;
+constexpr double lostDisplayLimit = 10;
 
 // swarm on weston at one scale; positions are pixels of its drawing area.
 struct WaylandRun {
@@ -89,7 +92,7 @@ struct WaylandRun {
     }
     if (!session.launch(SWARM_BINARY)) return testing::AssertionFailure() << "could not start";
     Area seen;
-    const double deadline = now() + startSeconds;
+    const double deadline = now() + startLimit;
     while (now() < deadline && session.app().alive()) {
       seen = untintedSquares(session.capture());
       if (seen.width == 1024 && seen.height == 768) {
@@ -159,9 +162,10 @@ struct WaylandRun {
     return {image, false};
   }
 
-  // As showsColour for X: frames drawn for earlier positions pass first.
-  testing::AssertionResult showsColour(const Rgb& oneLayer, Image& shown, double seconds = 3) {
-    sleepFor(0.4);
+  // Captures until the drawing area shows the colour of `oneLayer`. The
+  // pointer comes from a place outside the window, so the program sees no
+  // earlier position whose frames could happen to match.
+  testing::AssertionResult showsColour(const Rgb& oneLayer, Image& shown, double seconds = 5) {
     testing::AssertionResult result = testing::AssertionFailure() << "no capture";
     shown = captureUntil(seconds, [&](const Image& image) {
               result = drawnInOneColour(image, oneLayer);
@@ -186,7 +190,7 @@ struct WaylandRun {
   }
 
   // The program ends within `seconds` with status 0 and no output.
-  testing::AssertionResult endsCleanly(double seconds = exitSeconds) {
+  testing::AssertionResult endsCleanly(double seconds = exitLimit) {
     const std::optional<int> status = session.app().wait(seconds);
     if (!status) return testing::AssertionFailure() << "still running after " << seconds << " s";
     if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 0) {
@@ -330,8 +334,8 @@ TEST(WaylandCompositor, GoneMidRunEndsTheRunWithOneErrorLine) {
   ASSERT_TRUE(run.pointerTo(600, 400));
   ASSERT_TRUE(run.swarmMoves());
   run.session.compositor().kill();
-  const std::optional<int> status = run.session.app().wait(lostDisplaySeconds);
-  ASSERT_TRUE(status) << "still running " << lostDisplaySeconds << " s after weston was killed";
+  const std::optional<int> status = run.session.app().wait(lostDisplayLimit);
+  ASSERT_TRUE(status) << "still running " << lostDisplayLimit << " s after weston was killed";
   EXPECT_TRUE(WIFEXITED(*status)) << describeStatus(*status);
   EXPECT_EQ(WEXITSTATUS(*status), 1);
   EXPECT_EQ(run.session.app().out(), "");
