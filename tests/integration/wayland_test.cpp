@@ -259,6 +259,7 @@ TEST_P(Wayland, SwarmChasesThePointerInTheColourOfItsPlace) {
   Image image;
   EXPECT_TRUE(run.showsColour({4, 10, 7}, image));
   save(image, "pointer");
+  save(run.session.capture(), "desktop");  // weston's whole output, as a person sees it
   EXPECT_TRUE(run.swarmMoves());
   EXPECT_TRUE(run.silent());
   EXPECT_TRUE(run.session.app().signal(SIGTERM));
