@@ -6,13 +6,18 @@ set -euo pipefail
 
 build_pkgs=(g++ cmake make pkg-config libglfw3-dev libglew-dev libgl-dev libx11-dev)
 test_pkgs=(googletest libgtest-dev libxdamage-dev xvfb xauth xdotool imagemagick)
+# A Wayland compositor for the tests, what GLFW's Wayland backend loads (on
+# Debian 12 its build is only unpacked, see unpack-glfw-wayland.sh), and a
+# libdecor plugin for GLFW 3.4's decorations.
+wayland_pkgs=(weston libegl1 libegl-mesa0 libwayland-egl1 libwayland-cursor0 libxkbcommon0
+  libdecor-0-plugin-1-cairo)
 bench_pkgs=(libbenchmark-dev xvfb xdotool)
 
 want=("${build_pkgs[@]}")
 case "${1:-build}" in
   build) ;;
-  test) want+=("${test_pkgs[@]}") ;;
-  bench) want+=("${test_pkgs[@]}" "${bench_pkgs[@]}") ;;
+  test) want+=("${test_pkgs[@]}" "${wayland_pkgs[@]}") ;;
+  bench) want+=("${test_pkgs[@]}" "${wayland_pkgs[@]}" "${bench_pkgs[@]}") ;;
   soak) want+=("${test_pkgs[@]}") ;;
   *) echo "usage: $0 build|test|bench|soak" >&2; exit 2 ;;
 esac
