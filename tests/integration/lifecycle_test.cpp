@@ -72,6 +72,22 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Where the program starts: the display it is given, and whether GLEW's
 // loader is replaced by one that fails.
+// The X server going away mid-run ends the run with one error line in the
+// log's format and status 1, not with Xlib's own message.
+TEST(DisplayLost, EndsTheRunWithOneErrorLineAndStatusOne) {
+  SwarmRun run;
+  ASSERT_TRUE(run.start());
+  ASSERT_TRUE(run.pointerTo(600, 400));
+  ASSERT_TRUE(swarmMoves(run.session));
+  run.session.stopServer();
+  const std::optional<int> status = run.session.app().wait(patienceSeconds);
+  ASSERT_TRUE(status) << "still running without its display";
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << describeStatus(*status);
+  EXPECT_EQ(run.session.app().out(), "");
+  EXPECT_EQ(run.session.app().err(),
+            "[ error ] ofAppGLFWWindow: lost the connection to the display\n");
+}
+
 struct StartFailureCase {
   const char* name;
   enum class Display { Unset, Empty, Unserved, WithoutGlx } display;

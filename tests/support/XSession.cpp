@@ -18,6 +18,11 @@ XSession::~XSession() {
   server_.stop();
 }
 
+void XSession::stopServer() {
+  client_.reset();
+  server_.stop();
+}
+
 bool XSession::start(const std::vector<std::string>& serverArgs) {
   if (!server_.start(serverArgs)) return false;
   client_.emplace(server_.display());

@@ -38,6 +38,10 @@ class XSession {
   // has it there.
   bool movePointer(int x, int y);
 
+  // Closes the test's own connection and stops the server under the
+  // program, as a display that goes away would.
+  void stopServer();
+
   // Starts the program with DISPLAY set to the session's display.
   bool launch(const std::string& binary, ChildProcess::EnvChanges env = {});
   ChildProcess& app() { return app_; }
