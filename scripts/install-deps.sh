@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that a make target needs and that are missing.
-# Usage: scripts/install-deps.sh build|test|bench
+# Usage: scripts/install-deps.sh build|test|bench|soak|package|pictures
 # Says what it installs; uses sudo when not run as root.
 set -euo pipefail
 
 build_pkgs=(g++ cmake make pkg-config libglfw3-dev libglew-dev libgl-dev libx11-dev)
-test_pkgs=(googletest libgtest-dev xvfb xauth xdotool imagemagick)
+package_pkgs=(dpkg-dev file)
+test_pkgs=(googletest libgtest-dev xvfb xauth xdotool imagemagick desktop-file-utils "${package_pkgs[@]}")
 bench_pkgs=(libbenchmark-dev xvfb xdotool)
+pictures_pkgs=(xvfb xdotool x11-apps imagemagick webp)
 
 want=("${build_pkgs[@]}")
 case "${1:-build}" in
@@ -14,7 +16,9 @@ case "${1:-build}" in
   test) want+=("${test_pkgs[@]}") ;;
   bench) want+=("${test_pkgs[@]}" "${bench_pkgs[@]}") ;;
   soak) want+=("${test_pkgs[@]}") ;;
-  *) echo "usage: $0 build|test|bench|soak" >&2; exit 2 ;;
+  package) want+=("${package_pkgs[@]}") ;;
+  pictures) want+=("${pictures_pkgs[@]}") ;;
+  *) echo "usage: $0 build|test|bench|soak|package|pictures" >&2; exit 2 ;;
 esac
 
 missing=()
