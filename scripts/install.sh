@@ -3,13 +3,15 @@
 # $DESTDIR when that is set), or removes exactly the files listed in the
 # manifest that such an install wrote (BUILD_DIR/install_manifest.txt; it
 # names them without $DESTDIR, so give uninstall the same DESTDIR).
-# Uses sudo when not run as root and the destination is not writable.
-# Usage: scripts/install.sh install BUILD_DIR PREFIX
+# A COMPONENT installs only its files, with the manifest
+# install_manifest_COMPONENT.txt. Uses sudo when not run as root and the
+# destination is not writable.
+# Usage: scripts/install.sh install BUILD_DIR PREFIX [COMPONENT]
 #        scripts/install.sh uninstall MANIFEST
 set -euo pipefail
 
 usage() {
-  echo "usage: $0 install BUILD_DIR PREFIX | uninstall MANIFEST" >&2
+  echo "usage: $0 install BUILD_DIR PREFIX [COMPONENT] | uninstall MANIFEST" >&2
   exit 2
 }
 
@@ -32,13 +34,20 @@ need_sudo_for() {
 
 case "${1:-}" in
   install)
-    (($# == 3)) || usage
+    (($# == 3 || $# == 4)) || usage
     build=$2
     prefix=$3
+    component=()
+    manifest=$build/install_manifest.txt
+    if (($# == 4)); then
+      component=(--component "$4")
+      manifest=$build/install_manifest_$4.txt
+    fi
     need_sudo_for "${DESTDIR:-}$prefix"
-    "${sudo[@]}" env DESTDIR="${DESTDIR:-}" cmake --install "$build" --prefix "$prefix" --strip
+    "${sudo[@]}" env DESTDIR="${DESTDIR:-}" \
+      cmake --install "$build" --prefix "$prefix" --strip "${component[@]}"
     # A manifest written through sudo stays ours, so later installs can replace it.
-    if ((${#sudo[@]})); then sudo chown "$(id -u):$(id -g)" "$build/install_manifest.txt"; fi
+    if ((${#sudo[@]})); then sudo chown "$(id -u):$(id -g)" "$manifest"; fi
     ;;
   uninstall)
     (($# == 2)) || usage
