@@ -3,18 +3,79 @@
 #include <GL/glew.h>
 // GLEW first: it must be included before any other GL header.
 #include <GLFW/glfw3.h>
+#include <dlfcn.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "ofLog.h"
+// Xlib last: its macros (None, Bool, Status) would clash with the headers above.
+#include <X11/Xlib.h>
 
 namespace {
 const char* const logModule = "ofAppGLFWWindow";
 
+// GLFW 3.4's platform choice, by value, so that a build against 3.3's
+// headers also chooses when it runs on 3.4.
+constexpr int glfwPlatformHint = 0x00050003;
+constexpr int glfwPlatformWayland = 0x00060003;
+constexpr int glfwPlatformX11 = 0x00060004;
+
+bool runtimeHasPlatformChoice() {
+  int major = 0, minor = 0, revision = 0;
+  glfwGetVersion(&major, &minor, &revision);
+  return major > 3 || (major == 3 && minor >= 4);
+}
+
+// GLFW 3.4 probes for a Wayland compositor even where none is named, and
+// libwayland then writes its own complaint to stderr. Without a Wayland
+// display there is nothing to probe for, so X11 is chosen at once.
+void chooseX11WithoutWaylandDisplay() {
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if ((!wayland || !*wayland) && runtimeHasPlatformChoice()) {
+    glfwInitHint(glfwPlatformHint, glfwPlatformX11);
+  }
+}
+
+// Looked up at run time, so that one binary runs on GLFW's X11 build, its
+// Wayland build and 3.4, which has both.
+template <class Function>
+Function glfwFunction(const char* name) {
+  return reinterpret_cast<Function>(dlsym(RTLD_DEFAULT, name));
+}
+
+// The Wayland display GLFW is connected to, or null when it runs on X11.
+void* waylandDisplay() {
+  if (auto getPlatform = glfwFunction<int (*)()>("glfwGetPlatform")) {
+    if (getPlatform() != glfwPlatformWayland) return nullptr;
+  }
+  auto getDisplay = glfwFunction<void* (*)()>("glfwGetWaylandDisplay");
+  return getDisplay ? getDisplay() : nullptr;
+}
+
+// Ends the run when the window system's connection is gone. _exit, not
+// exit: the GL driver's and the window system's own exit handlers would
+// talk to the dead connection again.
+[[noreturn]] void connectionLost() {
+  ofLog(OF_LOG_ERROR, logModule, "lost the connection to the display");
+  std::fflush(stdout);
+  std::fflush(stderr);
+  _exit(EXIT_FAILURE);
+}
+
+int onXConnectionLost(Display*) { connectionLost(); }
+
 bool loadGLEntryPoints() {
   static bool loaded = false;
   if (loaded) return true;
-  const GLenum err = glewInit();
+  GLenum err = glewInit();
+#ifdef GLEW_ERROR_NO_GLX_DISPLAY
+  // On an EGL context (Wayland) GLEW's GL part succeeds and only its GLX
+  // part finds no display: the GL entry points are loaded.
+  if (err == GLEW_ERROR_NO_GLX_DISPLAY) err = GLEW_OK;
+#endif
   if (err != GLEW_OK) {
     ofLog(OF_LOG_ERROR, "ofAppRunner",
           std::string("couldn't init GLEW: ") +
@@ -39,10 +100,21 @@ void ofAppGLFWWindow::onError(int code, const char* description) {
 }
 
 bool ofAppGLFWWindow::setup(const ofGLWindowSettings& s) {
+  chooseX11WithoutWaylandDisplay();
   if (!glfwInit()) {
     ofLog(OF_LOG_ERROR, logModule, "couldn't init GLFW");
     return false;
   }
+  // Xlib's own reaction to a lost server is a message of its own and exit(1).
+  XSetIOErrorHandler(&onXConnectionLost);
+  wayland_.display = waylandDisplay();
+  if (wayland_.display) {
+    void* client = dlopen("libwayland-client.so.0", RTLD_LAZY | RTLD_NOLOAD);
+    if (client) {
+      wayland_.getError = reinterpret_cast<int (*)(void*)>(dlsym(client, "wl_display_get_error"));
+    }
+  }
+  const bool onWayland = wayland_.display != nullptr;
   glfwDefaultWindowHints();
   glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_API);
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, s.glVersionMajor);
@@ -62,6 +134,8 @@ bool ofAppGLFWWindow::setup(const ofGLWindowSettings& s) {
   glfwWindowHint(GLFW_DECORATED, s.decorated);
   glfwWindowHint(GLFW_RESIZABLE, s.resizable);
   glfwWindowHint(GLFW_FOCUSED, GLFW_TRUE);
+  // A Wayland client may not take the focus by itself; asking is an error.
+  glfwWindowHint(GLFW_FOCUS_ON_SHOW, onWayland ? GLFW_FALSE : GLFW_TRUE);
 
   GLFWmonitor* monitor = s.windowMode == OF_FULLSCREEN ? glfwGetPrimaryMonitor() : nullptr;
   window_ = glfwCreateWindow(s.width, s.height, s.title.c_str(), monitor, nullptr);
@@ -75,15 +149,10 @@ bool ofAppGLFWWindow::setup(const ofGLWindowSettings& s) {
   ofLog(OF_LOG_VERBOSE, "",
         std::string("GL Version:") + reinterpret_cast<const char*>(glGetString(GL_VERSION)));
 
-  // The pixel factor: framebuffer pixels per screen unit, fixed here.
-  int winW = 0, winH = 0, fbW = 0, fbH = 0;
-  glfwGetWindowSize(window_, &winW, &winH);
-  glfwGetFramebufferSize(window_, &fbW, &fbH);
-  int k = 1;
-  if (winW > 0 && fbW != winW) k = fbW / winW;
-  if (k < 1) k = 1;
-  input().setPixelScale(k);
-  if (k != 1 && s.windowMode == OF_WINDOW) glfwSetWindowSize(window_, winW / k, winH / k);
+  if (const auto shrink = input().scale().windowCreated(windowSize(), framebufferSize(),
+                                                        s.windowMode == OF_WINDOW)) {
+    glfwSetWindowSize(window_, shrink->width, shrink->height);
+  }
   refreshSize();
 
   renderer_.setupGraphicDefaults();
@@ -94,10 +163,23 @@ bool ofAppGLFWWindow::setup(const ofGLWindowSettings& s) {
   glfwSetCursorEnterCallback(window_, &ofAppGLFWWindow::onCursorEnter);
   glfwSetKeyCallback(window_, &ofAppGLFWWindow::onKey);
   glfwSetWindowSizeCallback(window_, &ofAppGLFWWindow::onWindowSize);
+  glfwSetFramebufferSizeCallback(window_, &ofAppGLFWWindow::onFramebufferSize);
   glfwSetWindowCloseCallback(window_, &ofAppGLFWWindow::onClose);
   glfwSetScrollCallback(window_, &ofAppGLFWWindow::onScroll);
   glfwSetDropCallback(window_, &ofAppGLFWWindow::onDrop);
   return true;
+}
+
+ofPixelScale::Size ofAppGLFWWindow::windowSize() const {
+  ofPixelScale::Size size;
+  glfwGetWindowSize(window_, &size.width, &size.height);
+  return size;
+}
+
+ofPixelScale::Size ofAppGLFWWindow::framebufferSize() const {
+  ofPixelScale::Size size;
+  glfwGetFramebufferSize(window_, &size.width, &size.height);
+  return size;
 }
 
 void ofAppGLFWWindow::makeCurrent() {
@@ -105,7 +187,9 @@ void ofAppGLFWWindow::makeCurrent() {
 }
 
 void ofAppGLFWWindow::show() {
-  if (window_) glfwShowWindow(window_);
+  if (!window_) return;
+  glfwShowWindow(window_);
+  input().scale().windowShown();
 }
 
 void ofAppGLFWWindow::close() {
@@ -119,7 +203,11 @@ void ofAppGLFWWindow::swapBuffers() {
   if (window_) glfwSwapBuffers(window_);
 }
 
-void ofAppGLFWWindow::pollEvents() { glfwPollEvents(); }
+void ofAppGLFWWindow::pollEvents() {
+  glfwPollEvents();
+  // GLFW carries on without a compositor; a display in error is gone.
+  if (wayland_.getError && wayland_.getError(wayland_.display) != 0) connectionLost();
+}
 
 bool ofAppGLFWWindow::getWindowShouldClose() {
   return window_ == nullptr || glfwWindowShouldClose(window_);
@@ -207,6 +295,15 @@ void ofAppGLFWWindow::onKey(GLFWwindow* w, int key, int scancode, int action, in
 
 void ofAppGLFWWindow::onWindowSize(GLFWwindow* w, int width, int height) {
   from(w)->input().resized(width, height);
+}
+
+void ofAppGLFWWindow::onFramebufferSize(GLFWwindow* w, int width, int height) {
+  ofAppGLFWWindow* self = from(w);
+  if (const auto shrink =
+          self->input().scale().framebufferResized(self->windowSize(), {width, height})) {
+    glfwSetWindowSize(w, shrink->width, shrink->height);
+    self->refreshSize();
+  }
 }
 
 void ofAppGLFWWindow::onClose(GLFWwindow* w) { from(w)->input().closeRequested(); }

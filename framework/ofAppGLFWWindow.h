@@ -4,11 +4,13 @@
 
 #include "ofAppBaseWindow.h"
 #include "ofGLRenderer.h"
+#include "ofPixelScale.h"
 
 struct GLFWwindow;
 
-// The window backend on GLFW 3. It only translates: each GLFW callback
-// converts key codes and button numbers and forwards to input().
+// The window backend on GLFW 3, on X11 or Wayland. It only translates: each
+// GLFW callback converts key codes and button numbers and forwards to
+// input(); the differences between window systems stay in this backend.
 class ofAppGLFWWindow : public ofAppBaseWindow {
  public:
   // From here on GLFW's error reports go to the log.
@@ -43,11 +45,23 @@ class ofAppGLFWWindow : public ofAppBaseWindow {
   static void onCursorEnter(GLFWwindow* w, int entered);
   static void onKey(GLFWwindow* w, int key, int scancode, int action, int mods);
   static void onWindowSize(GLFWwindow* w, int width, int height);
+  // Reports the framebuffer to the pixel-factor rule and shrinks as it says.
+  static void onFramebufferSize(GLFWwindow* w, int width, int height);
   static void onClose(GLFWwindow* w);
   static void onScroll(GLFWwindow* w, double x, double y);
   static void onDrop(GLFWwindow* w, int count, const char** paths);
   static ofAppGLFWWindow* from(GLFWwindow* w);
+  ofPixelScale::Size windowSize() const;
+  ofPixelScale::Size framebufferSize() const;
+
+  // The Wayland connection, when GLFW runs on Wayland, and libwayland's
+  // error query for it, looked up at run time.
+  struct WaylandConnection {
+    void* display = nullptr;
+    int (*getError)(void*) = nullptr;
+  };
 
   GLFWwindow* window_ = nullptr;
+  WaylandConnection wayland_;
   ofGLRenderer renderer_;
 };

@@ -35,8 +35,8 @@ void ofWindowInput::sendMouse(ofEvent<ofMouseEventArgs>& event, ofMouseEventArgs
 }
 
 void ofWindowInput::cursorMoved(double x, double y) {
-  lastX_ = toPixels(x, pixelScale_);
-  lastY_ = toPixels(y, pixelScale_);
+  lastX_ = toPixels(x, scale_.factor());
+  lastY_ = toPixels(y, scale_.factor());
   if (buttonHeld_) {
     sendMouse(events_.mouseDragged, ofMouseEventArgs::Dragged, lastButton_);
   } else {

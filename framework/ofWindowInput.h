@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ofEvents.h"
+#include "ofPixelScale.h"
 
 // Turns a window system's raw reports into the window's framework events.
 // Every window backend feeds its reports here, so the conversions are one
@@ -12,17 +13,17 @@ class ofWindowInput {
  public:
   explicit ofWindowInput(ofCoreEvents& events) : events_(events) {}
 
-  // The pixel factor, fixed once when the window is created.
-  void setPixelScale(int k) { pixelScale_ = k > 0 ? k : 1; }
-  int pixelScale() const { return pixelScale_; }
+  // The pixel factor k and its rule; the backend reports sizes to it.
+  ofPixelScale& scale() { return scale_; }
+  int pixelScale() const { return scale_.factor(); }
 
   // The window's size in screen units, as last read or reported.
   void setStoredSize(int width, int height);
   int storedWidth() const { return storedWidth_; }
   int storedHeight() const { return storedHeight_; }
   // The drawing area's size in pixels: the stored size times k.
-  int width() const { return storedWidth_ * pixelScale_; }
-  int height() const { return storedHeight_ * pixelScale_; }
+  int width() const { return storedWidth_ * scale_.factor(); }
+  int height() const { return storedHeight_ * scale_.factor(); }
 
   // The pointer moved to (x, y), screen units from the drawing area's
   // top-left corner, y down.
@@ -49,7 +50,7 @@ class ofWindowInput {
                  float scrollX = 0, float scrollY = 0);
 
   ofCoreEvents& events_;
-  int pixelScale_ = 1;
+  ofPixelScale scale_;
   int storedWidth_ = 0;
   int storedHeight_ = 0;
   int lastX_ = 0;

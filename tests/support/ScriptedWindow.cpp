@@ -1,20 +1,23 @@
 #include "ScriptedWindow.h"
 
-ScriptedWindow::ScriptedWindow(int width, int height, int pixelScale)
-    : systemWidth_(width), systemHeight_(height), pixelScale_(pixelScale) {
+ScriptedWindow::ScriptedWindow(int width, int height, int pixelScale, bool scaleKnownAtCreation)
+    : systemWidth_(width),
+      systemHeight_(height),
+      pixelScale_(pixelScale),
+      scaleKnownAtCreation_(scaleKnownAtCreation) {
   calls.reserve(1 << 16);
   queue_.reserve(1 << 15);
 }
 
-bool ScriptedWindow::setup(const ofGLWindowSettings&) {
+bool ScriptedWindow::setup(const ofGLWindowSettings& settings) {
   record(Call::Setup);
   if (failSetup) return false;
-  input().setPixelScale(pixelScale_);
-  // As a real window on a dense screen: shrunk so the drawing area keeps
-  // the requested size in pixels.
-  if (pixelScale_ != 1) {
-    systemWidth_ /= pixelScale_;
-    systemHeight_ /= pixelScale_;
+  const int density = scaleKnownAtCreation_ ? pixelScale_ : 1;
+  if (const auto shrink = input().scale().windowCreated(
+          {systemWidth_, systemHeight_}, {systemWidth_ * density, systemHeight_ * density},
+          settings.windowMode == OF_WINDOW)) {
+    systemWidth_ = shrink->width;
+    systemHeight_ = shrink->height;
   }
   refreshSize();
   recorder.setupGraphicDefaults();
@@ -24,6 +27,26 @@ bool ScriptedWindow::setup(const ofGLWindowSettings&) {
 void ScriptedWindow::show() {
   record(Call::Show);
   visible = true;
+  input().scale().windowShown();
+  // Now on an output, the window learns the density at the next poll.
+  if (!scaleKnownAtCreation_) {
+    queue_.push_back({Report::Framebuffer,
+                      static_cast<double>(systemWidth_ * pixelScale_),
+                      static_cast<double>(systemHeight_ * pixelScale_),
+                      0,
+                      false,
+                      false,
+                      {}});
+  }
+}
+
+void ScriptedWindow::reportFramebuffer(int width, int height) {
+  if (const auto shrink =
+          input().scale().framebufferResized({systemWidth_, systemHeight_}, {width, height})) {
+    systemWidth_ = shrink->width;
+    systemHeight_ = shrink->height;
+    refreshSize();
+  }
 }
 
 void ScriptedWindow::close() {
@@ -72,6 +95,10 @@ void ScriptedWindow::deliver(const Report& r) {
       systemWidth_ = static_cast<int>(r.x);
       systemHeight_ = static_cast<int>(r.y);
       input().resized(systemWidth_, systemHeight_);
+      reportFramebuffer(systemWidth_ * pixelScale_, systemHeight_ * pixelScale_);
+      break;
+    case Report::Framebuffer:
+      reportFramebuffer(static_cast<int>(r.x), static_cast<int>(r.y));
       break;
     case Report::CloseRequest:
       shouldClose_ = true;

@@ -15,8 +15,12 @@ class ScriptedWindow : public ofAppBaseWindow {
  public:
   enum class Call { Setup, MakeCurrent, Show, Close, Swap, Poll, RefreshSize };
 
-  // The window system's size in screen units and its pixels per unit.
-  explicit ScriptedWindow(int width = 1024, int height = 768, int pixelScale = 1);
+  // The window system's size in screen units and the screen's pixels per
+  // unit. Without scaleKnownAtCreation the window system tells the density
+  // only once the window is shown, as Wayland does: the framebuffer matches
+  // the window until then, and a framebuffer report follows the show.
+  explicit ScriptedWindow(int width = 1024, int height = 768, int pixelScale = 1,
+                          bool scaleKnownAtCreation = true);
 
   bool setup(const ofGLWindowSettings& settings) override;
   void makeCurrent() override { record(Call::MakeCurrent); }
@@ -42,6 +46,8 @@ class ScriptedWindow : public ofAppBaseWindow {
 
   // Changes the window system's size without a report (read at refreshSize).
   void setSystemSize(int width, int height);
+  int systemWidth() const { return systemWidth_; }
+  int systemHeight() const { return systemHeight_; }
 
   // Called at the start of every swap (before it is recorded).
   std::function<void()> onSwap;
@@ -64,7 +70,7 @@ class ScriptedWindow : public ofAppBaseWindow {
 
  private:
   struct Report {
-    enum Kind { Move, Button, Enter, Scroll, Key, Resize, CloseRequest, Action } kind;
+    enum Kind { Move, Button, Enter, Scroll, Key, Resize, Framebuffer, CloseRequest, Action } kind;
     double x, y;
     int a;
     bool flag, repeat;
@@ -74,10 +80,13 @@ class ScriptedWindow : public ofAppBaseWindow {
     if (recordCalls_ && calls.size() < calls.capacity()) calls.push_back(call);
   }
   void deliver(const Report& report);
+  // The window's framebuffer in pixels, reported to the pixel-factor rule.
+  void reportFramebuffer(int width, int height);
 
   int systemWidth_;
   int systemHeight_;
   int pixelScale_;
+  bool scaleKnownAtCreation_;
   bool shouldClose_ = false;
   bool recordCalls_ = true;
   std::vector<Report> queue_;
