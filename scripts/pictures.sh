@@ -4,7 +4,8 @@
 #   docs/swarm.webp   a few seconds of the swarm streaming after a pointer that
 #                     circles the window (animated WebP, half size, looping)
 #   docs/swarm.png    one frame of the window at full size, pointer at rest
-#   dist/icons/SIZE/swarm.png   the icon, cut from that frame around the pointer
+#   dist/icons/SIZE/swarm.png   the icon: a square of that frame round the
+#                     pointer, its corners rounded off
 # Usage: scripts/pictures.sh path/to/swarm [REPO_DIR]
 set -euo pipefail
 [[ $# -ge 1 && $# -le 2 ]] || { echo "usage: $0 path/to/swarm [REPO_DIR]" >&2; exit 2; }
@@ -28,7 +29,7 @@ quality=75      # lossy WebP quality
 max_bytes=$((2 * 1024 * 1024))
 # Where the pointer rests for the still frame and the icon, and for how long.
 rest_x=330 rest_y=470 rest_s=2.5
-icon_crop=420   # side of the square cut round the resting pointer
+icon_crop=360   # side of the square cut round the resting pointer
 icon_sizes=(48 64 128 256)
 
 source "$(dirname "$0")/with-xvfb.sh"
@@ -142,7 +143,11 @@ echo "wrote docs/swarm.png"
 half=$((icon_crop / 2))
 for size in "${icon_sizes[@]}"; do
   mkdir -p "$repo/dist/icons/${size}x${size}"
+  r=$((size / 8))
   convert xwd:"$dir/still.xwd" -crop "${icon_crop}x${icon_crop}+$((rest_x - half))+$((rest_y - half))" \
-    +repage -resize "${size}x${size}" -depth 8 png:"$repo/dist/icons/${size}x${size}/swarm.png"
+    +repage -resize "${size}x${size}" -alpha set \
+    \( -size "${size}x${size}" xc:none -fill white \
+    -draw "roundrectangle 0,0,$((size - 1)),$((size - 1)),$r,$r" \) \
+    -compose DstIn -composite -depth 8 png:"$repo/dist/icons/${size}x${size}/swarm.png"
 done
 echo "wrote dist/icons/{$(IFS=,; echo "${icon_sizes[*]}")}/swarm.png"
