@@ -126,17 +126,17 @@ mapfile -t times <"$dir/times"
 for ((i = 0; i < frames; i++)); do
   args+=(-lossy -q "$quality" -m 6 -d $((times[i + 1] - times[i])) "$(printf '%s/frame%04d.xwd.png' "$dir" "$i")")
 done
-mkdir -p "$repo/docs"
-img2webp "${args[@]}" -o "$repo/docs/swarm.webp" >"$dir/img2webp.log" 2>&1 ||
+img2webp "${args[@]}" -o "$dir/swarm.webp" >"$dir/img2webp.log" 2>&1 ||
   { cat "$dir/img2webp.log" >&2; exit 1; }
-bytes=$(stat -c %s "$repo/docs/swarm.webp")
+bytes=$(stat -c %s "$dir/swarm.webp")
 ms=$((times[frames] - times[0]))
-echo "wrote docs/swarm.webp: $frames frames in $ms ms ($((frames * 1000 / ms)) frames/s)," \
-  "${anim_width}x${height}, $bytes bytes"
-((bytes < max_bytes)) || { echo "docs/swarm.webp is over $max_bytes bytes" >&2; exit 1; }
+summary="$frames frames in $ms ms ($((frames * 1000 / ms)) frames/s), ${anim_width}x${height}, $bytes bytes"
+((bytes < max_bytes)) || { echo "the animation is over $max_bytes bytes: $summary" >&2; exit 1; }
 ((frames * 1000 >= min_fps * ms)) ||
-  { echo "fewer than $min_fps frames/s: the machine is too busy, try again later" >&2; exit 1; }
-
+  { echo "fewer than $min_fps frames/s ($summary): the machine is too busy, try again" >&2; exit 1; }
+mkdir -p "$repo/docs"
+mv "$dir/swarm.webp" "$repo/docs/swarm.webp"
+echo "wrote docs/swarm.webp: $summary"
 convert xwd:"$dir/still.xwd" -depth 8 png:"$repo/docs/swarm.png"
 echo "wrote docs/swarm.png"
 

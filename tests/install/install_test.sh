@@ -79,7 +79,7 @@ case "$case_name" in
     cpack --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" 2>&1 ||
       { cat "$work/cpack.log" >&2; fail "cpack failed"; }
     debs=("$work"/swarm_*.deb)
-    ((${#debs[@]} == 1)) && [[ -f ${debs[0]} ]] || fail "expected one .deb in $work"
+    [[ ${#debs[@]} -eq 1 && -f ${debs[0]} ]] || fail "expected one .deb in $work"
     deb=${debs[0]}
     same "packaged files" "$(expected_files /usr)" \
       "$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub(/^\./, "", $6); print $6 }' | sort)"
@@ -89,7 +89,7 @@ case "$case_name" in
     # Every shared library the packaged binary needs comes from a package
     # named in Depends; GLFW's from either of its two builds, in one clause.
     mapfile -t clauses < <(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ *$//')
-    mapfile -t names < <(tr ',|' '\n\n' <<<"$depends" | sed 's/(.*)//; s/ //g')
+    mapfile -t names < <(tr ',|' '\n' <<<"$depends" | sed 's/(.*)//; s/ //g')
     dpkg-deb -x "$deb" "$work/root"
     mapfile -t needed < <(readelf -d "$work/root/usr/bin/swarm" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
     ((${#needed[@]} > 0)) || fail "the packaged binary needs no shared library"
