@@ -23,7 +23,8 @@ round_s=12      # one round of the pointer, and the length of the animation
 lead_s=3
 step_s=0.02     # between two pointer moves
 capture_ms=40   # between two captures: 25 frames/s
-min_fps=15      # a busier machine captures too few frames
+min_fps=15      # a busier machine captures too few frames,
+max_gap_ms=120  # or stalls between two
 anim_width=512  # the animation is half the window's width
 quality=75      # lossy WebP quality
 max_bytes=$((2 * 1024 * 1024))
@@ -123,17 +124,22 @@ find "$dir" -name 'frame*.xwd' -print0 |
   xargs -0 -P "$(nproc)" -I{} convert xwd:{} -resize "${anim_width}x${height}" -depth 8 png:{}.png
 args=(-loop 0)
 mapfile -t times <"$dir/times"
+gap=0
 for ((i = 0; i < frames; i++)); do
-  args+=(-lossy -q "$quality" -m 6 -d $((times[i + 1] - times[i])) "$(printf '%s/frame%04d.xwd.png' "$dir" "$i")")
+  d=$((times[i + 1] - times[i]))
+  ((d <= gap)) || gap=$d
+  args+=(-lossy -q "$quality" -m 6 -d "$d" "$(printf '%s/frame%04d.xwd.png' "$dir" "$i")")
 done
 img2webp "${args[@]}" -o "$dir/swarm.webp" >"$dir/img2webp.log" 2>&1 ||
   { cat "$dir/img2webp.log" >&2; exit 1; }
 bytes=$(stat -c %s "$dir/swarm.webp")
 ms=$((times[frames] - times[0]))
-summary="$frames frames in $ms ms ($((frames * 1000 / ms)) frames/s), ${anim_width}x${height}, $bytes bytes"
+summary="$frames frames in $ms ms ($((frames * 1000 / ms)) frames/s, longest $gap ms)"
+summary+=", ${anim_width}x${height}, $bytes bytes"
 ((bytes < max_bytes)) || { echo "the animation is over $max_bytes bytes: $summary" >&2; exit 1; }
-((frames * 1000 >= min_fps * ms)) ||
-  { echo "fewer than $min_fps frames/s ($summary): the machine is too busy, try again" >&2; exit 1; }
+((frames * 1000 >= min_fps * ms && gap <= max_gap_ms)) ||
+  { echo "fewer than $min_fps frames/s or a frame over $max_gap_ms ms ($summary):" \
+    "the machine is too busy, try again" >&2; exit 1; }
 mkdir -p "$repo/docs"
 mv "$dir/swarm.webp" "$repo/docs/swarm.webp"
 echo "wrote docs/swarm.webp: $summary"
