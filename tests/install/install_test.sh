@@ -4,7 +4,8 @@
 # Usage: install_test.sh CASE BUILD_DIR WORK_DIR
 #   stage          install the swarm component into WORK_DIR/stage
 #   files          the stage holds exactly the expected files; uninstalling
-#                  it removes exactly those, leaving other files alone
+#                  it removes exactly those and the directories it made,
+#                  leaving other files and directories alone
 #   desktop-entry  desktop-file-validate accepts the entry; its command and
 #                  icon are installed, the icon at each size it claims
 #   package        the .deb holds the same files under /usr and its control
@@ -44,20 +45,30 @@ case "$case_name" in
     rm -rf "$work" && mkdir -p "$work"
     DESTDIR=$stage "$source_dir/scripts/install.sh" install "$build" "$prefix" swarm >"$work/install.log"
     cp "$manifest" "$work/manifest"
+    cp "${manifest%.txt}_dirs.txt" "$work/manifest_dirs.txt"
     ;;
 
   files)
     same "staged files" "$(expected_files "$prefix")" "$(files_under "$stage")"
     same "manifest entries" "$(expected_files "$prefix")" "$(sort "$work/manifest")"
     [[ -x $stage$prefix/bin/swarm ]] || fail "bin/swarm is not executable"
-    # Uninstall from a copy of the stage that also holds files of others.
+    # Uninstall from a copy of the stage that also holds files of others and
+    # an empty directory that the install did not make.
     scratch=$work/uninstall
     rm -rf "$scratch" && cp -a "$stage" "$scratch"
     others=("$prefix/bin/other" "$prefix/share/applications/other.desktop"
       "$prefix/share/icons/hicolor/48x48/apps/other.png")
     for f in "${others[@]}"; do touch "$scratch$f"; done
+    mkdir "$scratch$prefix/share/man"
     DESTDIR=$scratch "$source_dir/scripts/install.sh" uninstall "$work/manifest" >"$work/uninstall.log"
     same "files left after uninstall" "$(printf '%s\n' "${others[@]}" | sort)" "$(files_under "$scratch")"
+    # Left: the directories that hold those files, and the empty one.
+    kept=$(for f in "${others[@]}" "$prefix/share/man/."; do
+      d=$(dirname "$f")
+      while [[ $d != / ]]; do echo "$d"; d=$(dirname "$d"); done
+    done | sort -u)
+    same "directories left after uninstall" "$kept" \
+      "$(cd "$scratch" && find . -mindepth 1 -type d -printf '/%P\n' | sort)"
     ;;
 
   desktop-entry)
