@@ -31,8 +31,9 @@ run: build
 	@./$(BUILD)/swarm
 
 # bin/swarm, the desktop entry and the icons under $(PREFIX), staged under
-# $(DESTDIR) when given; uninstall removes the files that the last install
-# listed in $(BUILD)/install_manifest.txt (under the same DESTDIR).
+# $(DESTDIR) when given; uninstall removes what the last install listed in
+# $(BUILD)/install_manifest.txt and the directories it created, once empty
+# (under the same DESTDIR).
 install: build
 	@scripts/install.sh install $(BUILD) "$(PREFIX)"
 
