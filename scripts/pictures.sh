@@ -14,15 +14,15 @@ repo=$(realpath "${2:-$(dirname "$0")/..}")
 
 # The pointer's loop: one round of an ellipse about the window's centre is
 # recorded, so the animation ends where it starts, after a lead-in along the
-# same path that lets the swarm gather. The pointer moves about 140 pixels a
-# second, 3 to 5 a frame: slow enough for squares to catch up with it and
+# same path that lets the swarm gather. The pointer moves about 105 pixels a
+# second, 2 to 5 a frame: slow enough for squares to catch up with it and
 # reappear elsewhere (a much faster pointer drags the whole swarm after it
 # in one clump).
-centre_x=512 centre_y=384 radius_x=320 radius_y=220
-round_s=12      # one round of the pointer, and the length of the animation
+centre_x=512 centre_y=384 radius_x=280 radius_y=190
+round_s=14      # one round of the pointer, and the length of the animation
 lead_s=3
 step_s=0.02     # between two pointer moves
-capture_ms=40   # between two captures: 25 frames/s
+capture_ms=50   # between two captures: 20 frames/s
 min_fps=15      # a busier machine captures too few frames,
 max_gap_ms=120  # or stalls between two
 anim_width=512  # the animation is half the window's width
