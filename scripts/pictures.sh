@@ -49,7 +49,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-now_ms() { local t=${EPOCHREALTIME/./}; echo $((t / 1000)); }
+# Sets `now` to the clock in milliseconds, without a subshell.
+clock() { local t=${EPOCHREALTIME/./}; now=$((t / 1000)); }
 
 # The pointer waits off the window until the window is up.
 xdotool mousemove 1270 1010
@@ -75,10 +76,12 @@ mapfile -t path < <(awk -v lead="$lead_ms" -v n="$round_ms" -v cx="$centre_x" -v
     for (t = -lead; t <= n; t++)
       printf "%d %d\n", cx - rx * cos(2 * pi * t / n), cy - ry * sin(2 * pi * t / n)
   }')
-start=$(now_ms)
+clock
+start=$now
 (
   while true; do
-    elapsed=$(($(now_ms) - start))
+    clock
+    elapsed=$((now - start))
     ((elapsed <= lead_ms + round_ms)) || elapsed=$((lead_ms + round_ms))
     read -r x y <<<"${path[elapsed]}"
     xdotool mousemove "$x" "$y"
@@ -91,15 +94,21 @@ pointer_pid=$!
 # Capture the round at a steady pace, noting when each frame was taken.
 frames=0
 next=$((start + lead_ms))
-while (($(now_ms) < next)); do sleep 0.005; done
-while (($(now_ms) < start + lead_ms + round_ms)); do
-  now_ms >>"$dir/times"
-  xwd -silent -id "$window" >"$dir/$(printf 'frame%04d' "$frames").xwd"
+end=$((start + lead_ms + round_ms))
+wait_until() { while clock && ((now < $1)); do sleep 0.002; done; }
+wait_until "$next"
+while clock && ((now < end)); do
+  echo "$now" >>"$dir/times"
+  printf -v name 'frame%04d' "$frames"
+  xwd -silent -id "$window" >"$dir/$name.xwd"
   frames=$((frames + 1))
+  # A late capture is not made up for by a burst of them.
   next=$((next + capture_ms))
-  while (($(now_ms) < next)); do sleep 0.002; done
+  clock
+  ((next >= now)) || next=$now
+  wait_until "$next"
 done
-echo $((start + lead_ms + round_ms)) >>"$dir/times"
+echo "$end" >>"$dir/times"
 wait "$pointer_pid"
 pointer_pid=
 
