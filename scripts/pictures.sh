@@ -35,7 +35,7 @@ icon_sizes=(48 64 128 256)
 
 source "$(dirname "$0")/with-xvfb.sh"
 
-for tool in xdotool xwd convert img2webp; do
+for tool in xdotool xwd convert img2webp webpmux; do
   command -v "$tool" >/dev/null || { echo "$0: $tool is missing (make pictures installs it)" >&2; exit 1; }
 done
 
@@ -143,10 +143,12 @@ img2webp "${args[@]}" -o "$dir/swarm.webp" >"$dir/img2webp.log" 2>&1 ||
   { cat "$dir/img2webp.log" >&2; exit 1; }
 bytes=$(stat -c %s "$dir/swarm.webp")
 ms=$((times[frames] - times[0]))
-summary="$frames frames in $ms ms ($((frames * 1000 / ms)) frames/s, longest $gap ms)"
-summary+=", ${anim_width}x${height}, $bytes bytes"
+# img2webp merges a capture that shows no new frame into the one before.
+shown=$(webpmux -info "$dir/swarm.webp" | sed -n 's/^Number of frames: //p')
+summary="$frames captures in $ms ms, $shown frames ($((shown * 1000 / ms)) frames/s)"
+summary+=", longest capture $gap ms, ${anim_width}x${height}, $bytes bytes"
 ((bytes < max_bytes)) || { echo "the animation is over $max_bytes bytes: $summary" >&2; exit 1; }
-((frames * 1000 >= min_fps * ms && gap <= max_gap_ms)) ||
+((shown * 1000 >= min_fps * ms && gap <= max_gap_ms)) ||
   { echo "fewer than $min_fps frames/s or a frame over $max_gap_ms ms ($summary):" \
     "the machine is too busy, try again" >&2; exit 1; }
 mkdir -p "$repo/docs"
