@@ -5,9 +5,10 @@
 set -euo pipefail
 
 build_pkgs=(g++ cmake make pkg-config libglfw3-dev libglew-dev libgl-dev libx11-dev)
-package_pkgs=(dpkg-dev file)
-test_pkgs=(googletest libgtest-dev xvfb xauth xdotool imagemagick desktop-file-utils "${package_pkgs[@]}")
+test_pkgs=(googletest libgtest-dev xvfb xauth xdotool imagemagick)
 bench_pkgs=(libbenchmark-dev xvfb xdotool)
+package_pkgs=(dpkg-dev file)
+test_pkgs+=(desktop-file-utils "${package_pkgs[@]}")
 pictures_pkgs=(xvfb xdotool x11-apps imagemagick webp)
 
 want=("${build_pkgs[@]}")
