@@ -13,7 +13,8 @@
 //            slower on llvmpipe, so it is not the cheapest way.)
 //   empty    clear and swap
 //
-// Usage: swarm_frame_bench [--warmup N] [--frames N] [--rounds N]
+// Usage: swarm_frame_bench [--warmup N] [--frames N] [--rounds N] [--label NAME]
+// (a label, such as the window system it runs on, goes into every line printed)
 // Each scene is warmed up (120 frames), then the scenes are timed in turn in
 // short rounds (30 rounds of 20 frames, every other round in reverse
 // order), each round of each scene starting from the same squares and the
@@ -31,6 +32,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "ofApp.h"
@@ -51,10 +53,15 @@ struct Options {
   int warmup = 120;
   int frames = 20;
   int rounds = 30;
+  std::string label;  // " (NAME)" when given
 };
 
 bool parseOptions(int argc, char** argv, Options& o) {
   for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--label") == 0 && i + 1 < argc) {
+      o.label = std::string(" (") + argv[++i] + ")";
+      continue;
+    }
     int* target = nullptr;
     if (std::strcmp(argv[i], "--warmup") == 0) target = &o.warmup;
     if (std::strcmp(argv[i], "--frames") == 0) target = &o.frames;
@@ -205,7 +212,8 @@ class FrameBench {
 int main(int argc, char** argv) {
   Options options;
   if (!parseOptions(argc, argv, options)) {
-    std::fprintf(stderr, "usage: %s [--warmup N] [--frames N] [--rounds N]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [--warmup N] [--frames N] [--rounds N] [--label NAME]\n",
+                 argv[0]);
     return 2;
   }
   static FrameBench bench;
@@ -256,13 +264,14 @@ int main(int argc, char** argv) {
 
   for (const Scene& s : scenes) {
     const double ms = median(s.msPerFrame);
-    std::printf("frame %s: %.1f frames/s (%.3f ms/frame)\n", s.name, 1000.0 / ms, ms);
+    std::printf("frame %s%s: %.1f frames/s (%.3f ms/frame)\n", s.name, options.label.c_str(),
+                1000.0 / ms, ms);
   }
   std::vector<double> ratios;
   for (int round = 0; round < options.rounds; ++round) {
     ratios.push_back(scenes[1].msPerFrame[round] / scenes[0].msPerFrame[round]);
   }
-  std::printf("ratio swarm/batched: %.3f\n", median(ratios));
+  std::printf("ratio swarm/batched%s: %.3f\n", options.label.c_str(), median(ratios));
   ofExitCallback();
   return 0;
 }

@@ -4,6 +4,7 @@
 // GLEW first: it must be included before any other GL header.
 #include <GLFW/glfw3.h>
 #include <dlfcn.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -112,6 +113,8 @@ bool ofAppGLFWWindow::setup(const ofGLWindowSettings& s) {
     void* client = dlopen("libwayland-client.so.0", RTLD_LAZY | RTLD_NOLOAD);
     if (client) {
       wayland_.getError = reinterpret_cast<int (*)(void*)>(dlsym(client, "wl_display_get_error"));
+      auto getFd = reinterpret_cast<int (*)(void*)>(dlsym(client, "wl_display_get_fd"));
+      if (getFd) wayland_.fd = getFd(wayland_.display);
     }
   }
   const bool onWayland = wayland_.display != nullptr;
@@ -205,8 +208,13 @@ void ofAppGLFWWindow::swapBuffers() {
 
 void ofAppGLFWWindow::pollEvents() {
   glfwPollEvents();
-  // GLFW carries on without a compositor; a display in error is gone.
+  // GLFW carries on without a compositor, or turns its loss into a close
+  // request. A display in error, or a socket the compositor hung up, is gone.
   if (wayland_.getError && wayland_.getError(wayland_.display) != 0) connectionLost();
+  if (wayland_.fd >= 0) {
+    pollfd socket{wayland_.fd, POLLIN, 0};
+    if (poll(&socket, 1, 0) > 0 && (socket.revents & (POLLHUP | POLLERR))) connectionLost();
+  }
 }
 
 bool ofAppGLFWWindow::getWindowShouldClose() {

@@ -54,10 +54,11 @@ class ofAppGLFWWindow : public ofAppBaseWindow {
   ofPixelScale::Size windowSize() const;
   ofPixelScale::Size framebufferSize() const;
 
-  // The Wayland connection, when GLFW runs on Wayland, and libwayland's
-  // error query for it, looked up at run time.
+  // The Wayland connection, when GLFW runs on Wayland: the display, its
+  // socket and libwayland's error query for it, looked up at run time.
   struct WaylandConnection {
     void* display = nullptr;
+    int fd = -1;
     int (*getError)(void*) = nullptr;
   };
 

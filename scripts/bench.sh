@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs the benchmarks of a build configured with -DSWARM_BENCH=ON: update and
 # draw without a display, then whole frames in a real window (on a private
-# Xvfb when DISPLAY is unset). Extra arguments go to the frame benchmark.
+# Xvfb when DISPLAY is unset), then the same frames as a native Wayland
+# client of weston nested in a private Xvfb. Extra arguments go to the frame
+# benchmark.
 # Usage: scripts/bench.sh BUILD_DIR [--warmup N] [--frames N] [--rounds N]
 set -euo pipefail
 build=${1:?usage: $0 BUILD_DIR [frame benchmark options]}
@@ -16,3 +18,9 @@ if [[ -z "${DISPLAY:-}" ]]; then
 else
   "${frame[@]}"
 fi
+# On Wayland: the system's GLFW, or Debian's Wayland build of it unpacked
+# into the build tree (named in wayland-glfw-libdir).
+libdir=$(cat "$build/bench/wayland-glfw-libdir")
+wayland_env=()
+if [[ -n $libdir ]]; then wayland_env=("LD_LIBRARY_PATH=$libdir"); fi
+"$here/with-xvfb.sh" "$here/with-weston.sh" env "${wayland_env[@]}" "${frame[@]}" --label weston

@@ -6,6 +6,11 @@ set -euo pipefail
 
 build_pkgs=(g++ cmake make pkg-config libglfw3-dev libglew-dev libgl-dev libx11-dev)
 test_pkgs=(googletest libgtest-dev xvfb xauth xdotool imagemagick)
+# A Wayland compositor for the tests, what GLFW's Wayland backend loads (on
+# Debian 12 its build is only unpacked, see unpack-glfw-wayland.sh), and a
+# libdecor plugin for GLFW 3.4's decorations.
+wayland_pkgs=(weston libegl1 libegl-mesa0 libwayland-egl1 libwayland-cursor0 libxkbcommon0
+  libdecor-0-plugin-1-cairo)
 bench_pkgs=(libbenchmark-dev xvfb xdotool)
 package_pkgs=(dpkg-dev file)
 test_pkgs+=(desktop-file-utils "${package_pkgs[@]}")
@@ -14,8 +19,8 @@ pictures_pkgs=(xvfb xdotool x11-apps imagemagick webp)
 want=("${build_pkgs[@]}")
 case "${1:-build}" in
   build) ;;
-  test) want+=("${test_pkgs[@]}") ;;
-  bench) want+=("${test_pkgs[@]}" "${bench_pkgs[@]}") ;;
+  test) want+=("${test_pkgs[@]}" "${wayland_pkgs[@]}") ;;
+  bench) want+=("${test_pkgs[@]}" "${wayland_pkgs[@]}" "${bench_pkgs[@]}") ;;
   soak) want+=("${test_pkgs[@]}") ;;
   package) want+=("${package_pkgs[@]}") ;;
   pictures) want+=("${pictures_pkgs[@]}") ;;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 #include "GLDriver.h"
@@ -18,8 +19,13 @@ constexpr int W = 1024;
 constexpr int H = 768;
 
 struct Pixel {
-  int r, g, b;
+  int r, g, b, a;
+  bool operator==(const Pixel& o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }
 };
+
+std::ostream& operator<<(std::ostream& out, const Pixel& p) {
+  return out << "(" << p.r << ", " << p.g << ", " << p.b << ", " << p.a << ")";
+}
 
 // One hidden window for the whole binary; every test draws into a
 // single-sample framebuffer object of W x H so that read-back sees exactly
@@ -68,7 +74,7 @@ class GLRenderer : public testing::Test {
     r->flush();
     unsigned char p[4];
     glReadPixels(x, H - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
-    return {p[0], p[1], p[2]};
+    return {p[0], p[1], p[2], p[3]};
   }
   std::vector<unsigned char> frame() {
     r->flush();
@@ -176,12 +182,12 @@ TEST_F(GLRenderer, EachFrameStartsFromTheBackgroundColour) {
   ofDrawRectangle(10, 10, 100, 100);
   ASSERT_TRUE(lit(50, 50));
   beginFrame();
-  EXPECT_FALSE(lit(50, 50));
-  ofBackground(200, 255);  // clears at once with the new colour
-  const Pixel p = at(50, 50);
-  EXPECT_EQ(p.r, 200);
-  EXPECT_EQ(p.g, 200);
-  EXPECT_EQ(p.b, 200);
+  EXPECT_EQ(at(50, 50), (Pixel{0, 0, 0, 255})) << "opaque black, every channel";
+  ofBackground(200, 120, 40);  // clears at once with the new colour
+  EXPECT_EQ(at(50, 50), (Pixel{200, 120, 40, 255}));
+  ofDrawRectangle(10, 10, 100, 100);
+  beginFrame();  // and every frame after it
+  EXPECT_EQ(at(50, 50), (Pixel{200, 120, 40, 255}));
 }
 
 // The batched path must give the pixels of drawing each rectangle as its

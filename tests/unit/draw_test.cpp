@@ -80,7 +80,14 @@ TEST(SwarmDraw, EveryFrameIsClearedAndDrawnAlsoWhileTheSwarmIsFrozen) {
   RecordingRenderer& r = harness.window->recorder;
   r.reset();
   harness.frames(3);
-  EXPECT_EQ(r.only(Op::Clear).size(), 3u);
+  const auto clears = r.only(Op::Clear);
+  ASSERT_EQ(clears.size(), 3u);
+  for (const auto& c : clears) {  // opaque black, every channel
+    EXPECT_EQ(c.a, 0.0f);
+    EXPECT_EQ(c.b, 0.0f);
+    EXPECT_EQ(c.c, 0.0f);
+    EXPECT_EQ(c.d, 1.0f);
+  }
   EXPECT_EQ(r.only(Op::SetColor).size(), 3u);
   EXPECT_EQ(r.only(Op::DrawRectangle).size(), 3u * ofApp::squareCount);
   // Each frame: viewport, clear to black, view, then the squares.
@@ -90,6 +97,5 @@ TEST(SwarmDraw, EveryFrameIsClearedAndDrawnAlsoWhileTheSwarmIsFrozen) {
   EXPECT_EQ(r.calls[1].a, 1024);
   EXPECT_EQ(r.calls[1].b, 768);
   EXPECT_EQ(r.calls[2].op, Op::Clear);
-  EXPECT_EQ(r.calls[2].d, 1.0f);
   EXPECT_EQ(r.calls[3].op, Op::SetupScreen);
 }

@@ -70,17 +70,20 @@ TEST(ofDist, RoundsEachStepToSinglePrecision) {
   struct Case {
     float x1, y1, x2, y2, expected;
   } cases[] = {
-      {0, 0, 3, 4, 5},         {612, 384, 512, 384, 100},       {613, 384, 512, 384, 101},
-      {512, 384, 512, 384, 0}, {-100000, 0, 100000, 0, 200000},
+      {0, 0, 3, 4, 5},
+      {612, 384, 512, 384, 100},
+      {613, 384, 512, 384, 101},
+      {512, 384, 512, 384, 0},
+      {-100000, 0, 100000, 0, 200000},
+      // With the squares and their sum in double (or hypotf): 624.270508.
+      {0.1f, 30.96f, 517, 381, 624.270447f},
+      // With every step in double: 320.702545.
+      {572.68f, 551.98f, 638, 238, 320.702576f},
   };
-  for (const Case& c : cases) EXPECT_EQ(ofDist(c.x1, c.y1, c.x2, c.y2), c.expected);
-  // A case where rounding matters: compare with the float-by-float form.
-  const float x1 = 0.1f, y1 = 123.456f, x2 = 1000.7f, y2 = -3.3f;
-  volatile float dy = y1 - y2, dx = x1 - x2;
-  volatile float s = dy * dy;
-  volatile float t = dx * dx;
-  volatile float sum = s + t;
-  EXPECT_EQ(ofDist(x1, y1, x2, y2), std::sqrt(static_cast<float>(sum)));
+  for (const Case& c : cases) {
+    EXPECT_EQ(ofDist(c.x1, c.y1, c.x2, c.y2), c.expected)
+        << c.x1 << ", " << c.y1 << " to " << c.x2 << ", " << c.y2;
+  }
 }
 
 TEST(ofMap, MapsWithoutClampingAndGuardsAnEmptyRange) {
@@ -90,17 +93,19 @@ TEST(ofMap, MapsWithoutClampingAndGuardsAnEmptyRange) {
     float expected;
   } cases[] = {
       {384, 0, 768, 0, 255, false, 127.5f},
-      {767, 0, 768, 0, 255, false, 254.66797f},
+      {767, 0, 768, 0, 255, false, 254.667969f},
+      {1, 0, 7, 0, 255, false, 36.4285736f},  // in double, or (v - a) * 255 / 7: 36.4285698
       {-4, 0, 768, 0, 255, false, -1.328125f},
       {1000, 0, 768, 0, 255, false, 332.03125f},
       {1000, 0, 768, 0, 255, true, 255},
       {-4, 0, 768, 0, 255, true, 0},
-      {5, 0, 0, 0, 255, false, 0},          // empty input range gives outputMin
-      {5, 1, 1 + 1e-8f, 7, 255, false, 7},  // narrower than epsilon
-      {5, 10, 0, 0, 100, false, 50},        // reversed input range
+      {5, 0, 0, 0, 255, false, 0},      // empty input range gives outputMin
+      {5, 0, 1e-8f, 7, 255, false, 7},  // narrower than epsilon, not empty: outputMin
+      {FLT_EPSILON / 2, 0, FLT_EPSILON, 7, 255, false, 131},  // epsilon wide: mapped
+      {5, 10, 0, 0, 100, false, 50},                          // reversed input range
   };
   for (const Case& c : cases) {
-    EXPECT_FLOAT_EQ(ofMap(c.value, c.inMin, c.inMax, c.outMin, c.outMax, c.clamp), c.expected)
+    EXPECT_EQ(ofMap(c.value, c.inMin, c.inMax, c.outMin, c.outMax, c.clamp), c.expected)
         << c.value << " over " << c.inMin << ".." << c.inMax;
   }
 }

@@ -65,6 +65,8 @@ TEST(SwarmSetup, SeedsFromAlternatingDrawsWithBlackBackgroundAndCentreMode) {
   const auto clears = r.only(RecordingRenderer::Op::Clear);
   ASSERT_EQ(clears.size(), 1u);
   EXPECT_EQ(clears[0].a, 0);
+  EXPECT_EQ(clears[0].b, 0);
+  EXPECT_EQ(clears[0].c, 0);
   EXPECT_EQ(clears[0].d, 1);
 }
 
@@ -72,8 +74,8 @@ TEST_F(Swarm, RunsOnlyWhileThePointerXIsNotZero) {
   struct Case {
     int x, y;
     bool runs;
-  } cases[] = {{0, 0, false}, {0, 500, false}, {0, -20, false},
-               {1, 0, true},  {1, 300, true},  {500, 0, true}};
+  } cases[] = {{0, 0, false},  {0, 500, false}, {0, -20, false}, {1, 0, true},     {1, 300, true},
+               {500, 0, true}, {-1, 0, true},   {-1, 300, true}, {-500, -20, true}};
   for (const Case& c : cases) {
     const auto x0 = std::make_unique<float[]>(N);
     std::copy(app->squareX, app->squareX + N, x0.get());
@@ -96,34 +98,74 @@ TEST_F(Swarm, RunsOnlyWhileThePointerXIsNotZero) {
 
 TEST_F(Swarm, TheHundredPixelBoundaryDecidesBetweenChaseAndRelocation) {
   pointAt(512, 384);
+  // A chased square's place and side are literals; a relocated square lands
+  // on the next two draws of the generator (squares in index order), never
+  // where a chase would have put it.
   struct Case {
     float x, y;
+    float dist;
     bool chased;
-    float size;  // side after the update
+    float newX, newY, size;  // after the update; the place only when chased
   } cases[] = {
-      {612, 384, false, 50},                           // exactly 100: relocated, side kept
-      {613, 384, true, 50.5f}, {512, 384, false, 50},  // at the pointer
-      {512, 484, false, 50},   {512, 485, true, 50.5f},
-      {1212, 384, true, 350},  // the first running update sets the side at once
-      {-188, 384, true, 350},
+      {612, 384, 100, false, 0, 0, 50},  // exactly 100: relocated (a chase: 607, 384)
+      {572, 464, 100, false, 0, 0, 50},  // exactly 100 on a slant (a chase: 569, 460)
+      {512, 484, 100, false, 0, 0, 50},  // exactly 100 below (a chase: 512, 479)
+      {512, 384, 0, false, 0, 0, 50},    // at the pointer
+      {613, 384, 101, true, 607.950012f, 384, 50.5f},
+      {512, 485, 101, true, 512, 479.950012f, 50.5f},
+      {1212, 384, 700, true, 1177, 384, 350},  // the first running update sets the side at once
+      {-188, 384, 700, true, -153, 384, 350},
   };
   const int n = static_cast<int>(sizeof cases / sizeof cases[0]);
   for (int i = 0; i < n; ++i) {
     app->squareX[i] = cases[i].x;
     app->squareY[i] = cases[i].y;
   }
+  ofSeedRandom(7);
+  int draws[2 * n];
+  for (int& d : draws) d = std::rand();
+  ofSeedRandom(7);
+
   app->update();
+  int next = 0;
   for (int i = 0; i < n; ++i) {
     const Case& c = cases[i];
+    EXPECT_EQ(app->squareDist[i], c.dist) << i;
     EXPECT_EQ(app->squareSize[i], c.size) << i;
-    EXPECT_EQ(app->squareDist[i], ofDist(c.x, c.y, 512, 384)) << i;
     if (c.chased) {
-      EXPECT_EQ(app->squareX[i], c.x + (512 - c.x) / 20) << i;
-      EXPECT_EQ(app->squareY[i], c.y + (384 - c.y) / 20) << i;
+      EXPECT_EQ(app->squareX[i], c.newX) << i;
+      EXPECT_EQ(app->squareY[i], c.newY) << i;
     } else {
-      EXPECT_TRUE(app->squareX[i] >= 0 && app->squareX[i] < 1024) << i;
-      EXPECT_TRUE(app->squareY[i] >= 0 && app->squareY[i] < 768) << i;
+      EXPECT_EQ(app->squareX[i], ofRandomFromDraw(draws[next++], 0, 1024)) << i;
+      EXPECT_EQ(app->squareY[i], ofRandomFromDraw(draws[next++], 0, 768)) << i;
     }
+  }
+}
+
+TEST_F(Swarm, AChaseRoundsEachStepToSinglePrecision) {
+  // Each expected value is the single-precision result of the steps as
+  // written: difference, division by 20, sum; the distance as ofDist gives it.
+  struct Case {
+    int px, py;
+    float x, y;
+    float newX, newY, dist, size;
+  } cases[] = {
+      // x + (px - x) * 0.05f would give x = 0.450000018
+      {9, 200, 0, 0, 0.449999988f, 10, 200.202393f, 100.101196f},
+      // * 0.05f, or (19 * x + px) / 20: 25.2614994, 50.5170021
+      {-68, 234, 30.17f, 40.86f, 25.2615013f, 50.5169983f, 216.657349f, 108.328674f},
+      // squares and sum in double: distance 624.270508, side 312.135254
+      {517, 381, 0.1f, 30.96f, 25.9450016f, 48.461998f, 624.270447f, 312.135223f},
+  };
+  for (const auto& c : cases) {
+    pointAt(c.px, c.py);
+    app->squareX[0] = c.x;
+    app->squareY[0] = c.y;
+    app->update();
+    EXPECT_EQ(app->squareX[0], c.newX) << c.px << ", " << c.py;
+    EXPECT_EQ(app->squareY[0], c.newY) << c.px << ", " << c.py;
+    EXPECT_EQ(app->squareDist[0], c.dist) << c.px << ", " << c.py;
+    EXPECT_EQ(app->squareSize[0], c.size) << c.px << ", " << c.py;
   }
 }
 
@@ -143,6 +185,10 @@ TEST_F(Swarm, ASquareFiveHundredPixelsAwayIsChased32TimesThenRelocated) {
     ASSERT_EQ(app->squareSize[0], app->squareDist[0] / 2);
     d = app->squareX[0] - 300;
   }
+  // The 32nd chase, to the last rounding.
+  EXPECT_EQ(app->squareX[0], 396.855713f);
+  EXPECT_EQ(app->squareDist[0], 101.953369f);
+  EXPECT_EQ(app->squareSize[0], 50.9766846f);
   const float side = app->squareSize[0];
   app->update();  // the 33rd: within 100, relocated
   EXPECT_LE(app->squareDist[0], 100);

@@ -1,0 +1,347 @@
+// The real program as a native Wayland client of weston, nested in a
+// private Xvfb, at scale 1 and scale 2: its start, its stops, its picture,
+// its input, and the compositor going away under it.
+#include <signal.h>
+
+#include <algorithm>
+#include <functional>
+#include <tuple>
+
+#include "SwarmRun.h"
+#include "WaylandSession.h"
+
+namespace {
+
+// A rectangle of weston's output, in pixels.
+struct Area {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool operator==(const Area& o) const {
+    return x == o.x && y == o.y && width == o.width && height == o.height;
+  }
+};
+
+std::string describe(const Area& a) {
+  return std::to_string(a.width) + " x " + std::to_string(a.height) + " at (" +
+         std::to_string(a.x) + ", " + std::to_string(a.y) + ")";
+}
+
+Image crop(const Image& image, const Area& a) {
+  Image out;
+  if (a.x < 0 || a.y < 0 || a.x + a.width > image.width || a.y + a.height > image.height) {
+    return out;
+  }
+  out.width = a.width;
+  out.height = a.height;
+  for (int y = a.y; y < a.y + a.height; ++y) {
+    const auto row = image.rgb.begin() + (static_cast<std::ptrdiff_t>(y) * image.width + a.x) * 3;
+    out.rgb.insert(out.rgb.end(), row, row + static_cast<std::ptrdiff_t>(a.width) * 3);
+  }
+  return out;
+}
+
+// Where the squares of a swarm still waiting for the pointer show: the
+// bounding box of pure green pixels, which neither weston's desktop, nor
+// the window's decorations, nor the cursor have. Squares that setup placed
+// all over the drawing area reach each of its edges, so the box is the
+// drawing area.
+Area untintedSquares(const Image& image) {
+  int x0 = image.width, y0 = image.height, x1 = -1, y1 = -1;
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      const Rgb c = image.at(x, y);
+      if (c.r != 0 || c.b != 0 || c.g == 0) continue;
+      x0 = std::min(x0, x);
+      x1 = std::max(x1, x);
+      y0 = std::min(y0, y);
+      y1 = std::max(y1, y);
+    }
+  }
+  if (x1 < 0) return {};
+  return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
+int tintedPixels(const Image& image) {
+  int n = 0;
+  for (std::size_t i = 0; i < image.rgb.size(); i += 3)
+    n += image.rgb[i] != 0 || image.rgb[i + 2] != 0;
+  return n;
+}
+
+// Generous limits, only reached when something is wrong: the program's
+// start on llvmpipe through EGL takes seconds, more in the sanitizer build.
+constexpr double startLimit = 30;
+constexpr double exitLimit = 5;
+constexpr double lostDisplayLimit = 10;
+
+// swarm on weston at one scale; positions are pixels of its drawing area.
+struct WaylandRun {
+  explicit WaylandRun(int s) : scale(s) {}
+
+  const int scale;
+  WaylandSession session;
+  Area area;                                   // the drawing area in weston's output
+  std::optional<std::pair<int, int>> pointer;  // where it was moved last, in the drawing area
+
+  // Starts weston and the program, and waits until the drawing area shows
+  // as 1024 x 768 pixels of squares that never moved.
+  testing::AssertionResult start() {
+    testing::AssertionResult started = session.start(scale);
+    if (!started) {
+      save(session.capture(), "desktop");
+      return started;
+    }
+    if (!session.launch(SWARM_BINARY)) return testing::AssertionFailure() << "could not start";
+    Area seen;
+    const double deadline = now() + startLimit;
+    while (now() < deadline && session.app().alive()) {
+      seen = untintedSquares(session.capture());
+      if (seen.width == 1024 && seen.height == 768) {
+        area = seen;
+        return testing::AssertionSuccess();
+      }
+      sleepFor(0.03);
+    }
+    testing::AssertionResult failure = testing::AssertionFailure();
+    if (seen.width > 0) {
+      failure << "the squares cover " << describe(seen) << ", not a 1024 x 768 drawing area";
+    } else {
+      failure << "no squares shown";
+    }
+    save(session.capture(), "start");
+    if (const std::optional<int> status = session.app().wait(0)) {
+      failure << "; the program ended: " << describeStatus(*status);
+    }
+    return failure << "\nstderr: [" << session.app().err() << "]";
+  }
+
+  // The drawing area as weston shows it now, with the cursor blacked out:
+  // the program's cursor (up to 24 screen units, from its tip at the
+  // pointer down and to the right) is drawn over the squares.
+  Image drawing() {
+    Image image = crop(session.capture(), area);
+    if (!pointer || image.empty()) return image;
+    const int x0 = std::max(0, pointer->first - 4 * scale);
+    const int y0 = std::max(0, pointer->second - 4 * scale);
+    const int x1 = std::min(image.width, pointer->first + 28 * scale);
+    const int y1 = std::min(image.height, pointer->second + 28 * scale);
+    for (int y = y0; y < y1; ++y) {
+      for (int x = x0; x < x1; ++x) {
+        std::fill_n(&image.rgb[(static_cast<std::size_t>(y) * image.width + x) * 3], 3, 0);
+      }
+    }
+    return image;
+  }
+
+  testing::AssertionResult pointerTo(int x, int y) {
+    if (!session.movePointer(area.x + x, area.y + y)) {
+      return testing::AssertionFailure() << "pointer did not reach (" << x << ", " << y << ")";
+    }
+    pointer = {x, y};
+    return testing::AssertionSuccess();
+  }
+
+  // A click in the drawing area gives the program the keyboard focus.
+  testing::AssertionResult focus() {
+    testing::AssertionResult moved = pointerTo(512, 384);
+    if (!moved) return moved;
+    if (session.click()) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "xdotool click";
+  }
+
+  // Captures the drawing area until `accept` holds, for at most `seconds`;
+  // the last capture and whether it was accepted.
+  template <typename Accept>
+  std::pair<Image, bool> captureUntil(double seconds, Accept accept) {
+    const double deadline = now() + seconds;
+    Image image;
+    do {
+      image = drawing();
+      if (!image.empty() && accept(image)) return {image, true};
+      sleepFor(0.03);
+    } while (now() < deadline);
+    return {image, false};
+  }
+
+  // Captures until the drawing area shows the colour of `oneLayer`. The
+  // pointer comes from a place outside the window, so the program sees no
+  // earlier position whose frames could happen to match.
+  testing::AssertionResult showsColour(const Rgb& oneLayer, Image& shown, double seconds = 5) {
+    testing::AssertionResult result = testing::AssertionFailure() << "no capture";
+    shown = captureUntil(seconds, [&](const Image& image) {
+              result = drawnInOneColour(image, oneLayer);
+              return static_cast<bool>(result);
+            }).first;
+    return result;
+  }
+
+  testing::AssertionResult swarmMoves(double seconds = 3) {
+    const Image before = drawing();
+    const auto moved = [&](const Image& image) { return !sameSquares(before, image); };
+    if (captureUntil(seconds, moved).second) return testing::AssertionSuccess();
+    return testing::AssertionFailure()
+           << "the squares stayed where they were for " << seconds << " s";
+  }
+
+  // Nothing printed so far.
+  testing::AssertionResult silent() {
+    const std::string out = session.app().out(), err = session.app().err();
+    if (out.empty() && err.empty()) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "stdout: [" << out << "]\nstderr: [" << err << "]";
+  }
+
+  // The program ends within `seconds` with status 0 and no output.
+  testing::AssertionResult endsCleanly(double seconds = exitLimit) {
+    const std::optional<int> status = session.app().wait(seconds);
+    if (!status) return testing::AssertionFailure() << "still running after " << seconds << " s";
+    if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 0) {
+      return testing::AssertionFailure() << describeStatus(*status) << "\n" << silent().message();
+    }
+    return silent();
+  }
+};
+
+std::string scaleName(const testing::TestParamInfo<int>& info) {
+  return "Scale" + std::to_string(info.param);
+}
+
+class Wayland : public testing::TestWithParam<int> {};
+
+// A start prints nothing, and the squares fill a drawing area of 1024 x 768
+// pixels, also on an output of scale 2, where the window measures 512 x
+// 384 screen units: each quarter of the area is mostly covered (about 80 %
+// for 500 squares of side 50), not only the bottom-left one.
+TEST_P(Wayland, StartsSilentlyWithSquaresFillingA1024x768DrawingArea) {
+  WaylandRun run(GetParam());
+  ASSERT_TRUE(run.start());
+  const Image image = run.drawing();
+  save(image, "start");
+  EXPECT_TRUE(run.silent());
+  for (int qy = 0; qy < 2; ++qy) {
+    for (int qx = 0; qx < 2; ++qx) {
+      int lit = 0;
+      for (int y = qy * 384; y < (qy + 1) * 384; ++y) {
+        for (int x = qx * 512; x < (qx + 1) * 512; ++x) lit += !image.at(x, y).black();
+      }
+      EXPECT_GE(lit * 2, 512 * 384)
+          << "quarter " << qx << ", " << qy << ": " << lit << " pixels lit";
+    }
+  }
+  // The window lies within the output, its drawing area whole.
+  EXPECT_LE(run.area.x + run.area.width, WaylandSession::outputWidth);
+  EXPECT_LE(run.area.y + run.area.height, WaylandSession::outputHeight);
+  EXPECT_TRUE(run.session.app().signal(SIGTERM));
+  EXPECT_TRUE(run.endsCleanly());
+}
+
+// The pointer rests on weston's output but never over the window: no
+// position is reported, so the squares stay where setup put them, in the
+// green of a pointer at (0, 0).
+TEST_P(Wayland, NeverMovedSwarmStaysFrozen) {
+  WaylandRun run(GetParam());
+  ASSERT_TRUE(run.start());
+  const Image neverMoved = run.drawing();
+  sleepFor(0.5);
+  EXPECT_TRUE(run.drawing() == neverMoved) << "the squares moved on their own";
+  save(neverMoved, "never-moved");
+  EXPECT_TRUE(drawnInOneColour(neverMoved, {0, 10, 0}));
+  EXPECT_EQ(tintedPixels(neverMoved), 0) << "pixels with red or blue";
+  EXPECT_TRUE(run.session.app().signal(SIGTERM));
+  EXPECT_TRUE(run.endsCleanly());
+}
+
+// Pointer positions reach the program in pixels of the drawing area, at
+// scale 2 as screen units times 2: the swarm streams toward the pointer in
+// the colour of its place (red 99, blue 174 of 255 at (700, 300)).
+TEST_P(Wayland, SwarmChasesThePointerInTheColourOfItsPlace) {
+  WaylandRun run(GetParam());
+  ASSERT_TRUE(run.start());
+  ASSERT_TRUE(run.pointerTo(700, 300));
+  Image image;
+  EXPECT_TRUE(run.showsColour({4, 10, 7}, image));
+  save(image, "pointer");
+  save(run.session.capture(), "desktop");  // weston's whole output, as a person sees it
+  EXPECT_TRUE(run.swarmMoves());
+  EXPECT_TRUE(run.silent());
+  EXPECT_TRUE(run.session.app().signal(SIGTERM));
+  EXPECT_TRUE(run.endsCleanly());
+}
+
+INSTANTIATE_TEST_SUITE_P(All, Wayland, testing::Values(1, 2), scaleName);
+
+struct WaylandStop {
+  const char* name;
+  // Sends the trigger; a skip reason instead where it cannot be sent.
+  std::function<testing::AssertionResult(WaylandRun&)> trigger;
+};
+
+std::ostream& operator<<(std::ostream& os, const WaylandStop& c) { return os << c.name; }
+
+testing::AssertionResult done(bool ok, const char* what) {
+  return ok ? testing::AssertionSuccess() : testing::AssertionFailure() << what;
+}
+
+class WaylandStopTrigger : public testing::TestWithParam<std::tuple<WaylandStop, int>> {};
+
+// Each trigger, sent while the swarm moves, ends the run with status 0 and
+// without a word.
+TEST_P(WaylandStopTrigger, EndsTheRunWithStatusZeroAndNoOutput) {
+  const auto& [stop, scale] = GetParam();
+  if (std::string(stop.name) == "CloseButton" && !WaylandSession::decorationsHaveCloseButton()) {
+    GTEST_SKIP() << "GLFW 3.3 draws plain borders on Wayland, with no close button, and weston's "
+                    "desktop shell has no other way to send a toplevel its close event";
+  }
+  WaylandRun run(scale);
+  ASSERT_TRUE(run.start());
+  ASSERT_TRUE(run.pointerTo(600, 400));
+  ASSERT_TRUE(run.swarmMoves());
+  ASSERT_TRUE(stop.trigger(run));
+  EXPECT_TRUE(run.endsCleanly());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    All, WaylandStopTrigger,
+    testing::Combine(testing::Values(
+                         WaylandStop{
+                             "Escape",
+                             [](WaylandRun& run) {
+                               testing::AssertionResult focused = run.focus();
+                               if (!focused) return focused;
+                               return done(run.session.xdotool({"key", "Escape"}), "xdotool key");
+                             }},
+                         WaylandStop{"SIGTERM",
+                                     [](WaylandRun& run) {
+                                       return done(run.session.app().signal(SIGTERM), "kill");
+                                     }},
+                         // libdecor's cairo decorations: a title bar of 24 screen units
+                         // above the drawing area, the close button the last 32 units of it.
+                         WaylandStop{"CloseButton",
+                                     [](WaylandRun& run) {
+                                       testing::AssertionResult moved =
+                                           run.pointerTo(1024 - 16 * run.scale, -12 * run.scale);
+                                       if (!moved) return moved;
+                                       return done(run.session.click(), "xdotool click");
+                                     }}),
+                     testing::Values(1, 2)),
+    [](const testing::TestParamInfo<std::tuple<WaylandStop, int>>& info) {
+      return std::string(std::get<0>(info.param).name) + "_Scale" +
+             std::to_string(std::get<1>(info.param));
+    });
+
+// The compositor killed mid-run: the program notices that the display is
+// gone and ends with one error line and status 1, instead of spinning.
+TEST(WaylandCompositor, GoneMidRunEndsTheRunWithOneErrorLine) {
+  WaylandRun run(1);
+  ASSERT_TRUE(run.start());
+  ASSERT_TRUE(run.pointerTo(600, 400));
+  ASSERT_TRUE(run.swarmMoves());
+  run.session.compositor().kill();
+  const std::optional<int> status = run.session.app().wait(lostDisplayLimit);
+  ASSERT_TRUE(status) << "still running " << lostDisplayLimit << " s after weston was killed";
+  EXPECT_TRUE(WIFEXITED(*status)) << describeStatus(*status);
+  EXPECT_EQ(WEXITSTATUS(*status), 1);
+  EXPECT_EQ(run.session.app().out(), "");
+  EXPECT_EQ(run.session.app().err(),
+            "[ error ] ofAppGLFWWindow: lost the connection to the display\n");
+}
+
+}  // namespace

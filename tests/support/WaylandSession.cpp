@@ -1,0 +1,99 @@
+#include "WaylandSession.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+// Set by the build: where Debian's Wayland build of GLFW was unpacked (empty
+// when the system's GLFW serves Wayland itself), and whether that GLFW is 3.4.
+#ifndef SWARM_WAYLAND_GLFW_LIBDIR
+#define SWARM_WAYLAND_GLFW_LIBDIR ""
+#endif
+#ifndef SWARM_WAYLAND_GLFW_3_4
+#define SWARM_WAYLAND_GLFW_3_4 0
+#endif
+
+WaylandSession::~WaylandSession() {
+  // The program first, so it does not see its compositor go; then weston,
+  // which must not see its X server go.
+  app_.kill();
+  compositor_.stop();
+  client_.reset();
+  server_.stop();
+}
+
+bool WaylandSession::decorationsHaveCloseButton() { return SWARM_WAYLAND_GLFW_3_4 != 0; }
+
+testing::AssertionResult WaylandSession::start(int scale) {
+  if (!server_.start()) return testing::AssertionFailure() << "Xvfb did not start";
+  client_.emplace(server_.display());
+  if (!client_->connected()) return testing::AssertionFailure() << "no connection to Xvfb";
+  if (!compositor_.start(display(), *client_, scale, outputWidth / scale, outputHeight / scale)) {
+    return testing::AssertionFailure() << "weston did not start:\n" << compositor_.log();
+  }
+  // weston places a new window at random where it fits wholly, so the
+  // window never reaches the output's last column and row. Moved there at
+  // once after start-up, the pointer was seen lost by weston, which then
+  // drew its cursor at the origin and passed no motion on, until the
+  // pointer left its window and came back. So the move counts once weston
+  // draws its cursor there (the tip's pixels lie within a few of the
+  // pointer), and the pointer goes out and in again until it does.
+  const int x = outputWidth - 1, y = outputHeight - 1;
+  const auto cursorShown = [&](const Image& image) {
+    if (image.empty()) return false;
+    for (int cy = y - 7; cy <= y; ++cy) {
+      for (int cx = x - 7; cx <= x; ++cx) {
+        if (image.at(cx, cy) != WestonServer::background) return true;
+      }
+    }
+    return false;
+  };
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
+  while (Clock::now() < deadline) {
+    if (!movePointer(outputWidth + 20, outputHeight + 20) || !movePointer(x, y)) {
+      return testing::AssertionFailure() << "the pointer did not move";
+    }
+    const Clock::time_point retry = Clock::now() + std::chrono::seconds(1);
+    while (Clock::now() < retry) {
+      if (cursorShown(capture())) return testing::AssertionSuccess();
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+  return testing::AssertionFailure() << "weston showed no cursor where the pointer rests";
+}
+
+bool WaylandSession::xdotool(const std::vector<std::string>& args) {
+  std::vector<std::string> argv{"xdotool"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return runCommand(argv, {{"DISPLAY", display()}}) == 0;
+}
+
+bool WaylandSession::movePointer(int x, int y) {
+  const std::optional<XClient::Geometry> g = client_->geometry(compositor_.window());
+  if (!g) return false;
+  const std::pair<int, int> target{g->x + x, g->y + y};
+  if (!xdotool({"mousemove", std::to_string(target.first), std::to_string(target.second)})) {
+    return false;
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (client_->pointer() == target) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+bool WaylandSession::click(int button) { return xdotool({"click", std::to_string(button)}); }
+
+bool WaylandSession::launch(const std::string& binary, ChildProcess::EnvChanges env) {
+  env["DISPLAY"] = display();
+  env["WAYLAND_DISPLAY"] = compositor_.socketName();
+  env["XDG_RUNTIME_DIR"] = compositor_.runtimeDir();
+  const std::string libDir = SWARM_WAYLAND_GLFW_LIBDIR;
+  if (!libDir.empty()) {
+    const char* inherited = std::getenv("LD_LIBRARY_PATH");
+    env["LD_LIBRARY_PATH"] = libDir + (inherited && *inherited ? ":" + std::string(inherited) : "");
+  }
+  return app_.start({binary}, env);
+}

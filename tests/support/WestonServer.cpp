@@ -1,0 +1,107 @@
+#include "WestonServer.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void shortPause() { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }
+
+Clock::time_point after(double seconds) {
+  return Clock::now() +
+         std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+}
+
+// The desktop shell without its panel, animations or lock screen, on a
+// plain background; no idle timeout.
+bool writeConfig(const std::string& path) {
+  std::ofstream f(path);
+  f << "[core]\n"
+       "idle-time=0\n"
+       "[shell]\n"
+       "panel-position=none\n"
+       "locking=false\n"
+       "animation=none\n"
+       "close-animation=none\n"
+       "startup-animation=none\n"
+       "focus-animation=none\n"
+       "background-color=0xff"
+    << std::hex
+    << (WestonServer::background.r << 16 | WestonServer::background.g << 8 |
+        WestonServer::background.b)
+    << "\n";
+  return static_cast<bool>(f.flush());
+}
+
+}  // namespace
+
+WestonServer::~WestonServer() { stop(); }
+
+XClient::WindowId WestonServer::findWindow(const std::string& xDisplay) {
+  ChildProcess search;
+  if (!search.start({"xdotool", "search", "--onlyvisible", "--class", "Weston Compositor"},
+                    {{"DISPLAY", xDisplay}}) ||
+      !search.wait(5)) {
+    return 0;
+  }
+  return std::strtoul(search.out().c_str(), nullptr, 10);
+}
+
+bool WestonServer::start(const std::string& xDisplay, XClient& x, int scale, int width, int height,
+                         double seconds) {
+  if (process_.running()) return false;
+  const char* tmp = std::getenv("TMPDIR");
+  std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/swarm-weston-XXXXXX";
+  if (!mkdtemp(dir.data())) return false;  // mode 0700
+  runtimeDir_ = dir;
+  socketName_ = "swarm-wayland";
+  scale_ = scale;
+  const std::string config = dir + "/weston.ini";
+  if (!writeConfig(config)) return false;
+  const bool started = process_.start(
+      {"weston", "--backend=x11-backend.so", "--use-pixman", "--scale=" + std::to_string(scale),
+       "--width=" + std::to_string(width), "--height=" + std::to_string(height),
+       "--socket=" + socketName_, "--idle-time=0", "--config=" + config},
+      {{"DISPLAY", xDisplay}, {"XDG_RUNTIME_DIR", dir}, {"WAYLAND_DISPLAY", std::nullopt}});
+  if (!started) return false;
+
+  // Ready once the socket is there and the desktop shell has painted the
+  // background into weston's X window: clients then find a shell.
+  const std::string socket = dir + "/" + socketName_;
+  const Clock::time_point deadline = after(seconds);
+  while (Clock::now() < deadline && process_.alive()) {
+    if (!window_ && std::filesystem::exists(socket)) window_ = findWindow(xDisplay);
+    if (window_) {
+      const Image image = x.capture(window_);
+      if (!image.empty() && image.at(image.width - 1, image.height - 1) == background) return true;
+    }
+    shortPause();
+  }
+  return false;
+}
+
+void WestonServer::stop() {
+  if (process_.running()) {
+    process_.signal(SIGTERM);
+    if (!process_.wait(5)) process_.kill();
+  }
+  window_ = 0;
+  removeRuntimeDir();
+}
+
+void WestonServer::kill() { process_.kill(); }
+
+void WestonServer::removeRuntimeDir() {
+  if (runtimeDir_.empty()) return;
+  std::error_code ec;
+  std::filesystem::remove_all(runtimeDir_, ec);
+  runtimeDir_.clear();
+}
