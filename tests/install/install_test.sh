@@ -105,16 +105,17 @@ case "$case_name" in
     mapfile -t needed < <(readelf -d "$work/root/usr/bin/swarm" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
     ((${#needed[@]} > 0)) || fail "the packaged binary needs no shared library"
     for soname in "${needed[@]}"; do
-      path=$(ldconfig -p | awk -v n="$soname" '$1 == n && /x86-64/ { print $NF; exit }')
+      # (Consumers read all their input: an early exit would fail the pipe.)
+      path=$(ldconfig -p | awk -v n="$soname" '!found && $1 == n && /x86-64/ { print $NF; found = 1 }')
       [[ -n $path ]] || fail "$soname not found by ldconfig"
-      owner=$( (dpkg -S "$(realpath "$path")" 2>/dev/null || dpkg -S "$path") | head -n1 | cut -d: -f1)
+      owner=$( (dpkg -S "$(realpath "$path")" 2>/dev/null || dpkg -S "$path") | sed -n '1s/:.*//p')
       [[ -n $owner ]] || fail "no package owns $path"
       if [[ $owner == libglfw3 || $owner == libglfw3-wayland ]]; then
-        printf '%s\n' "${clauses[@]}" |
-          grep -Eqx 'libglfw3 \(>= [^)]+\) \| libglfw3-wayland \(>= [^)]+\)' ||
+        grep -Eqx 'libglfw3 \(>= [^)]+\) \| libglfw3-wayland \(>= [^)]+\)' \
+          <<<"$(printf '%s\n' "${clauses[@]}")" ||
           fail "Depends does not accept either GLFW build: $depends"
       else
-        printf '%s\n' "${names[@]}" | grep -qxF "$owner" || fail "Depends lacks $owner (for $soname)"
+        grep -qxF "$owner" <<<"$(printf '%s\n' "${names[@]}")" || fail "Depends lacks $owner (for $soname)"
       fi
     done
     ;;
