@@ -1,12 +1,16 @@
-# make build | run | test | bench | soak | screenshot | format | clean
+# make build | run | test | install | uninstall | package | bench | soak | pictures | format | clean
 # Each target first installs the Debian packages it needs that are missing.
+# make install PREFIX=/usr/local DESTDIR=: where to install, and a staging root.
 
+MAKEFLAGS += --no-print-directory
 JOBS ?= $(shell nproc)
 BUILD := build
 ASAN_BUILD := build-asan
 BENCH_BUILD := build-bench
+PREFIX ?= /usr/local
 
-.PHONY: build run test unit-test asan-test bench soak screenshot format clean deps-build deps-test deps-bench
+.PHONY: build run test install uninstall package bench soak pictures format clean \
+	deps-build deps-test deps-bench deps-package deps-pictures
 
 deps-build:
 	@scripts/install-deps.sh build
@@ -14,13 +18,31 @@ deps-test:
 	@scripts/install-deps.sh test
 deps-bench:
 	@scripts/install-deps.sh bench
+deps-package:
+	@scripts/install-deps.sh package
+deps-pictures:
+	@scripts/install-deps.sh pictures
 
 build: deps-build
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSWARM_TESTS=OFF >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS) --target swarm
 
 run: build
-	./$(BUILD)/swarm
+	@./$(BUILD)/swarm
+
+# bin/swarm, the desktop entry and the icons under $(PREFIX), staged under
+# $(DESTDIR) when given; uninstall removes what the last install listed in
+# $(BUILD)/install_manifest.txt and the directories it created, once empty
+# (under the same DESTDIR).
+install: build
+	@scripts/install.sh install $(BUILD) "$(PREFIX)"
+
+uninstall:
+	@scripts/install.sh uninstall $(BUILD)/install_manifest.txt
+
+# A Debian package of the same files, in $(BUILD).
+package: deps-package build
+	@cd $(BUILD) && cpack
 
 # The plain build and the sanitizer build, each with every test. The tests
 # start and stop their own Xvfb servers.
@@ -40,8 +62,10 @@ bench: deps-bench
 soak: deps-test build
 	@scripts/soak.sh $(BUILD)/swarm 60
 
-screenshot: deps-test build
-	@scripts/screenshot.sh $(BUILD)/swarm docs/swarm.png
+# The README's moving picture and still frame, and the icon, from the real
+# program on a private Xvfb.
+pictures: deps-pictures build
+	@scripts/pictures.sh $(BUILD)/swarm
 
 format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')

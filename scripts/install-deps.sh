@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that a make target needs and that are missing.
-# Usage: scripts/install-deps.sh build|test|bench
+# Usage: scripts/install-deps.sh build|test|bench|soak|package|pictures
 # Says what it installs; uses sudo when not run as root.
 set -euo pipefail
 
@@ -12,6 +12,9 @@ test_pkgs=(googletest libgtest-dev libxdamage-dev xvfb xauth xdotool imagemagick
 wayland_pkgs=(weston libegl1 libegl-mesa0 libwayland-egl1 libwayland-cursor0 libxkbcommon0
   libdecor-0-plugin-1-cairo)
 bench_pkgs=(libbenchmark-dev xvfb xdotool)
+package_pkgs=(dpkg-dev file)
+test_pkgs+=(desktop-file-utils "${package_pkgs[@]}")
+pictures_pkgs=(xvfb xdotool x11-apps imagemagick webp)
 
 want=("${build_pkgs[@]}")
 case "${1:-build}" in
@@ -19,7 +22,9 @@ case "${1:-build}" in
   test) want+=("${test_pkgs[@]}" "${wayland_pkgs[@]}") ;;
   bench) want+=("${test_pkgs[@]}" "${wayland_pkgs[@]}" "${bench_pkgs[@]}") ;;
   soak) want+=("${test_pkgs[@]}") ;;
-  *) echo "usage: $0 build|test|bench|soak" >&2; exit 2 ;;
+  package) want+=("${package_pkgs[@]}") ;;
+  pictures) want+=("${pictures_pkgs[@]}") ;;
+  *) echo "usage: $0 build|test|bench|soak|package|pictures" >&2; exit 2 ;;
 esac
 
 missing=()
