@@ -4,6 +4,7 @@
 // GLEW first: it must be included before any other GL header.
 #include <GLFW/glfw3.h>
 #include <dlfcn.h>
+#include <errno.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -23,6 +24,7 @@ const char* const logModule = "ofAppGLFWWindow";
 constexpr int glfwPlatformHint = 0x00050003;
 constexpr int glfwPlatformWayland = 0x00060003;
 constexpr int glfwPlatformX11 = 0x00060004;
+constexpr int glfwWaylandAppId = 0x00026001;
 
 bool runtimeHasPlatformChoice() {
   int major = 0, minor = 0, revision = 0;
@@ -137,6 +139,13 @@ bool ofAppGLFWWindow::setup(const ofGLWindowSettings& s) {
   glfwWindowHint(GLFW_DECORATED, s.decorated);
   glfwWindowHint(GLFW_RESIZABLE, s.resizable);
   glfwWindowHint(GLFW_FOCUSED, GLFW_TRUE);
+  // The program's name as its window class (X11) and app id (Wayland, 3.4),
+  // so that a desktop matches the window to the program's launcher.
+  glfwWindowHintString(GLFW_X11_CLASS_NAME, program_invocation_short_name);
+  glfwWindowHintString(GLFW_X11_INSTANCE_NAME, program_invocation_short_name);
+  if (runtimeHasPlatformChoice()) {
+    glfwWindowHintString(glfwWaylandAppId, program_invocation_short_name);
+  }
   // A Wayland client may not take the focus by itself; asking is an error.
   glfwWindowHint(GLFW_FOCUS_ON_SHOW, onWayland ? GLFW_FALSE : GLFW_TRUE);
 
