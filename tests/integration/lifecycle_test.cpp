@@ -24,6 +24,9 @@ TEST(Window, OpensVisibleWithA1024x768DrawingAreaAndNoTitle) {
     EXPECT_EQ(run.session.x().textProperty(run.session.window(), property).value_or(""), "")
         << property;
   }
+  // Instance and class: the program's name, which its desktop entry names.
+  EXPECT_EQ(run.session.x().textProperty(run.session.window(), "WM_CLASS"),
+            std::string("swarm\0swarm\0", 12));
   EXPECT_FALSE(run.session.x().fixedSize(run.session.window())) << "the window must be resizable";
   const Image first = run.session.capture();
   EXPECT_EQ(first.width, 1024);
