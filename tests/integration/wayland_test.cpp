@@ -132,8 +132,14 @@ struct WaylandRun {
     return image;
   }
 
+  // Moves the pointer to (x, y) of the drawing area in two steps, through a
+  // neighbouring pixel: coming from outside the window, the first step is
+  // only an enter, whose position GLFW 3.4 does not report; the second is
+  // the motion that brings the position.
   testing::AssertionResult pointerTo(int x, int y) {
-    if (!session.movePointer(area.x + x, area.y + y)) {
+    const int via = x > 0 ? x - 1 : x + 1;
+    if (!session.movePointer(area.x + via, area.y + y) ||
+        !session.movePointer(area.x + x, area.y + y)) {
       return testing::AssertionFailure() << "pointer did not reach (" << x << ", " << y << ")";
     }
     pointer = {x, y};
