@@ -172,8 +172,9 @@ struct WaylandRun {
 
   // libdecor's cairo decorations: a dark title bar of 24 screen units
   // above the drawing area, its buttons light glyphs at its right end.
-  // weston may place the window with its title bar above the output, so
-  // the window is first moved down to leave room for it; then the close
+  // weston 14 places this window with its drawing area near the output's
+  // top (row 10 at scale 1, row 0 at scale 2) and its title bar above the
+  // output, so the window is first moved down to leave room; then the close
   // button is found in the captures (the light pixels of the title bar's
   // last 32 units, once the move shows) and clicked at their centre.
   testing::AssertionResult pressCloseButton() {
