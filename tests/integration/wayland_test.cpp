@@ -204,7 +204,9 @@ struct WaylandRun {
         !session.movePointer(button->first, button->second)) {
       return testing::AssertionFailure() << "pointer did not reach the close button";
     }
-    save(session.capture(), "close-button");  // the pointer on the button, as a person sees it
+    // The moved window with its title bar, as a person sees it (weston may
+    // draw its cursor on the button only in a later frame).
+    save(session.capture(), "close-button");
     return done(session.click(), "xdotool click");
   }
 
