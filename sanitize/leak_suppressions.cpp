@@ -4,9 +4,14 @@
 // window system's own shutdown is left to the end of the process. Mesa's
 // GLX library keeps its per-display and per-context state until then, and
 // newer Mesa releases still hold it when the leak check runs. That memory
-// belongs to the GL implementation, not to this program.
+// belongs to the GL implementation, not to this program. Likewise on
+// Wayland with GLFW 3.4: libdecor's decoration plugin reads the desktop's
+// settings over D-Bus and its fonts through fontconfig, and both libraries
+// drop blocks of their own that are never freed.
 extern "C" __attribute__((used, visibility("default"))) const char* __lsan_default_suppressions() {
-  return "leak:libGLX_mesa.so\n";
+  return "leak:libGLX_mesa.so\n"
+         "leak:libfontconfig.so\n"
+         "leak:libdbus-1.so\n";
 }
 
 // A clean run stays silent: no table of the suppressions that matched.

@@ -73,6 +73,10 @@ constexpr double startLimit = 30;
 constexpr double exitLimit = 5;
 constexpr double lostDisplayLimit = 10;
 
+testing::AssertionResult done(bool ok, const char* what) {
+  return ok ? testing::AssertionSuccess() : testing::AssertionFailure() << what;
+}
+
 // swarm on weston at one scale; positions are pixels of its drawing area.
 struct WaylandRun {
   explicit WaylandRun(int s) : scale(s) {}
@@ -132,12 +136,78 @@ struct WaylandRun {
     return image;
   }
 
+  // Moves the pointer to (x, y) of the drawing area in two steps, through a
+  // neighbouring pixel: coming from outside the window, the first step is
+  // only an enter, whose position GLFW 3.4 does not report; the second is
+  // the motion that brings the position.
   testing::AssertionResult pointerTo(int x, int y) {
-    if (!session.movePointer(area.x + x, area.y + y)) {
+    const int via = x > 0 ? x - 1 : x + 1;
+    if (!session.movePointer(area.x + via, area.y + y) ||
+        !session.movePointer(area.x + x, area.y + y)) {
       return testing::AssertionFailure() << "pointer did not reach (" << x << ", " << y << ")";
     }
     pointer = {x, y};
     return testing::AssertionSuccess();
+  }
+
+  // Drags the window with weston's Super + left button binding so that
+  // its drawing area starts at row `top` of the output. A move the
+  // compositor makes: the program sees no motion of its own.
+  testing::AssertionResult moveWindowTo(int top) {
+    const int steps = 8, dy = top - area.y;
+    if (!session.movePointer(area.x + 512, area.y + 384)) {
+      return testing::AssertionFailure() << "pointer did not reach the drawing area";
+    }
+    bool ok = session.xdotool({"keydown", "super"}) && session.xdotool({"mousedown", "1"});
+    for (int i = 1; ok && i <= steps; ++i) {
+      ok = session.movePointer(area.x + 512, area.y + 384 + dy * i / steps);
+    }
+    ok = session.xdotool({"mouseup", "1"}) && ok;
+    ok = session.xdotool({"keyup", "super"}) && ok;
+    if (!ok) return testing::AssertionFailure() << "xdotool drag";
+    area.y = top;
+    pointer.reset();
+    return testing::AssertionSuccess();
+  }
+
+  // libdecor's cairo decorations: a dark title bar of 24 screen units
+  // above the drawing area, its buttons light glyphs at its right end.
+  // weston 14 places this window with its drawing area near the output's
+  // top (row 10 at scale 1, row 0 at scale 2) and its title bar above the
+  // output, so the window is first moved down to leave room; then the close
+  // button is found in the captures (the light pixels of the title bar's
+  // last 32 units, once the move shows) and clicked at their centre.
+  testing::AssertionResult pressCloseButton() {
+    const int bar = 24 * scale;
+    testing::AssertionResult moved = moveWindowTo(bar + 16 * scale);
+    if (!moved) return moved;
+    const Area strip{area.x + 1024 - 32 * scale, area.y - bar, 32 * scale, bar};
+    std::optional<std::pair<int, int>> button;
+    const double deadline = now() + 5;
+    while (!button && now() < deadline) {
+      const Image image = crop(session.capture(), strip);
+      long sx = 0, sy = 0, n = 0;
+      for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+          const Rgb c = image.at(x, y);
+          if (c.r < 160 || c.g < 160 || c.b < 160) continue;
+          sx += x, sy += y, ++n;
+        }
+      }
+      if (n > 0)
+        button = {strip.x + sx / n, strip.y + sy / n};
+      else
+        sleepFor(0.03);
+    }
+    if (!button) return testing::AssertionFailure() << "no close button in " << describe(strip);
+    if (!session.movePointer(button->first - 1, button->second) ||
+        !session.movePointer(button->first, button->second)) {
+      return testing::AssertionFailure() << "pointer did not reach the close button";
+    }
+    // The moved window with its title bar, as a person sees it (weston may
+    // draw its cursor on the button only in a later frame).
+    save(session.capture(), "close-button");
+    return done(session.click(), "xdotool click");
   }
 
   // A click in the drawing area gives the program the keyboard focus.
@@ -276,10 +346,6 @@ struct WaylandStop {
 
 std::ostream& operator<<(std::ostream& os, const WaylandStop& c) { return os << c.name; }
 
-testing::AssertionResult done(bool ok, const char* what) {
-  return ok ? testing::AssertionSuccess() : testing::AssertionFailure() << what;
-}
-
 class WaylandStopTrigger : public testing::TestWithParam<std::tuple<WaylandStop, int>> {};
 
 // Each trigger, sent while the swarm moves, ends the run with status 0 and
@@ -300,28 +366,19 @@ TEST_P(WaylandStopTrigger, EndsTheRunWithStatusZeroAndNoOutput) {
 
 INSTANTIATE_TEST_SUITE_P(
     All, WaylandStopTrigger,
-    testing::Combine(testing::Values(
-                         WaylandStop{
-                             "Escape",
-                             [](WaylandRun& run) {
-                               testing::AssertionResult focused = run.focus();
-                               if (!focused) return focused;
-                               return done(run.session.xdotool({"key", "Escape"}), "xdotool key");
-                             }},
-                         WaylandStop{"SIGTERM",
-                                     [](WaylandRun& run) {
-                                       return done(run.session.app().signal(SIGTERM), "kill");
-                                     }},
-                         // libdecor's cairo decorations: a title bar of 24 screen units
-                         // above the drawing area, the close button the last 32 units of it.
-                         WaylandStop{"CloseButton",
-                                     [](WaylandRun& run) {
-                                       testing::AssertionResult moved =
-                                           run.pointerTo(1024 - 16 * run.scale, -12 * run.scale);
-                                       if (!moved) return moved;
-                                       return done(run.session.click(), "xdotool click");
-                                     }}),
-                     testing::Values(1, 2)),
+    testing::Combine(
+        testing::Values(
+            WaylandStop{"Escape",
+                        [](WaylandRun& run) {
+                          testing::AssertionResult focused = run.focus();
+                          if (!focused) return focused;
+                          return done(run.session.xdotool({"key", "Escape"}), "xdotool key");
+                        }},
+            WaylandStop{
+                "SIGTERM",
+                [](WaylandRun& run) { return done(run.session.app().signal(SIGTERM), "kill"); }},
+            WaylandStop{"CloseButton", [](WaylandRun& run) { return run.pressCloseButton(); }}),
+        testing::Values(1, 2)),
     [](const testing::TestParamInfo<std::tuple<WaylandStop, int>>& info) {
       return std::string(std::get<0>(info.param).name) + "_Scale" +
              std::to_string(std::get<1>(info.param));
