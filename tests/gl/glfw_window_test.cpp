@@ -153,8 +153,6 @@ TEST(GlfwWindow, RightAfterStartUpHasTheFrameworksSettings) {
     GLenum query;
     GLint expected;
   } const buffers[] = {
-      {"samples", GL_SAMPLES, 4},
-      {"sample buffers", GL_SAMPLE_BUFFERS, 1},
       {"depth bits", GL_DEPTH_BITS, 24},
       {"stencil bits", GL_STENCIL_BITS, 0},
       {"red bits", GL_RED_BITS, 8},
@@ -169,6 +167,16 @@ TEST(GlfwWindow, RightAfterStartUpHasTheFrameworksSettings) {
     glGetIntegerv(b.query, &value);
     EXPECT_EQ(value, b.expected) << b.name;
   }
+  // Multisampling: 4 samples asked for; whether they are granted is the
+  // system's (Debian 12's Mesa offers them on Xvfb, Debian 13's does not),
+  // but what is granted is 4 or none.
+  EXPECT_EQ(windowHints[GLFW_SAMPLES], 4) << "samples asked for";
+  GLint samples = -1, sampleBuffers = -1;
+  glGetIntegerv(GL_SAMPLES, &samples);
+  glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
+  EXPECT_TRUE((samples == 4 && sampleBuffers == 1) || (samples == 0 && sampleBuffers == 0))
+      << samples << " samples in " << sampleBuffers << " sample buffers";
+  std::printf("%d samples granted\n", samples);
 
   // Vertical sync: the interval asked of GLFW, and the drawable's own where
   // Mesa's GLX reports it (its llvmpipe on Xvfb has no swap control).
