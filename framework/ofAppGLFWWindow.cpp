@@ -58,6 +58,13 @@ void* waylandDisplay() {
   return getDisplay ? getDisplay() : nullptr;
 }
 
+// libwayland's function `name`, from the copy GLFW has loaded.
+template <class Function>
+Function waylandFunction(const char* name) {
+  void* client = dlopen("libwayland-client.so.0", RTLD_LAZY | RTLD_NOLOAD);
+  return client ? reinterpret_cast<Function>(dlsym(client, name)) : nullptr;
+}
+
 // Ends the run when the window system's connection is gone. _exit, not
 // exit: the GL driver's and the window system's own exit handlers would
 // talk to the dead connection again.
@@ -111,15 +118,13 @@ bool ofAppGLFWWindow::setup(const ofGLWindowSettings& s) {
   // Xlib's own reaction to a lost server is a message of its own and exit(1).
   XSetIOErrorHandler(&onXConnectionLost);
   wayland_.display = waylandDisplay();
-  if (wayland_.display) {
-    void* client = dlopen("libwayland-client.so.0", RTLD_LAZY | RTLD_NOLOAD);
-    if (client) {
-      wayland_.getError = reinterpret_cast<int (*)(void*)>(dlsym(client, "wl_display_get_error"));
-      auto getFd = reinterpret_cast<int (*)(void*)>(dlsym(client, "wl_display_get_fd"));
-      if (getFd) wayland_.fd = getFd(wayland_.display);
+  const bool onWayland = wayland_.display != nullptr;
+  if (onWayland) {
+    wayland_.getError = waylandFunction<int (*)(void*)>("wl_display_get_error");
+    if (auto getFd = waylandFunction<int (*)(void*)>("wl_display_get_fd")) {
+      wayland_.fd = getFd(wayland_.display);
     }
   }
-  const bool onWayland = wayland_.display != nullptr;
   glfwDefaultWindowHints();
   glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_API);
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, s.glVersionMajor);

@@ -28,7 +28,6 @@ class ofPixelScale {
   std::optional<Size> framebufferResized(Size window, Size framebuffer);
 
   int factor() const { return factor_; }
-  bool isFixed() const { return fixed_; }
 
  private:
   std::optional<Size> fix(Size window, Size framebuffer);

@@ -36,6 +36,19 @@ inline void save(const Image& image, const std::string& label) {
   if (!image.savePng(path)) ADD_FAILURE() << "could not write " << path;
 }
 
+// `app` ends within `seconds` with exit status 0, having written nothing to
+// standard output or standard error.
+inline testing::AssertionResult exitsCleanly(ChildProcess& app, double seconds) {
+  const std::optional<int> status = app.wait(seconds);
+  if (!status) return testing::AssertionFailure() << "still running after " << seconds << " s";
+  const std::string out = app.out(), err = app.err();
+  if (WIFEXITED(*status) && WEXITSTATUS(*status) == 0 && out.empty() && err.empty()) {
+    return testing::AssertionSuccess();
+  }
+  return testing::AssertionFailure()
+         << describeStatus(*status) << "\nstdout: [" << out << "]\nstderr: [" << err << "]";
+}
+
 // swarm on a private Xvfb.
 struct SwarmRun {
   XSession session;
@@ -93,14 +106,7 @@ struct SwarmRun {
   // The program ends within `seconds` with exit status 0, having written
   // nothing to standard output or standard error.
   testing::AssertionResult endsCleanly(double seconds = patienceSeconds) {
-    const std::optional<int> status = session.app().wait(seconds);
-    if (!status) return testing::AssertionFailure() << "still running after " << seconds << " s";
-    const std::string out = session.app().out(), err = session.app().err();
-    if (WIFEXITED(*status) && WEXITSTATUS(*status) == 0 && out.empty() && err.empty()) {
-      return testing::AssertionSuccess();
-    }
-    return testing::AssertionFailure()
-           << describeStatus(*status) << "\nstdout: [" << out << "]\nstderr: [" << err << "]";
+    return exitsCleanly(session.app(), seconds);
   }
 
   // Escape, then a clean end.

@@ -261,12 +261,7 @@ struct WaylandRun {
 
   // The program ends within `seconds` with status 0 and no output.
   testing::AssertionResult endsCleanly(double seconds = exitLimit) {
-    const std::optional<int> status = session.app().wait(seconds);
-    if (!status) return testing::AssertionFailure() << "still running after " << seconds << " s";
-    if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 0) {
-      return testing::AssertionFailure() << describeStatus(*status) << "\n" << silent().message();
-    }
-    return silent();
+    return exitsCleanly(session.app(), seconds);
   }
 };
 

@@ -6,10 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
+
+#include "Clock.h"
 
 extern char** environ;
 
@@ -109,7 +109,7 @@ bool ChildProcess::signal(int sig) { return running() && ::kill(pid_, sig) == 0;
 
 std::optional<int> ChildProcess::wait(double seconds) {
   if (pid_ <= 0 || status_) return status_;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  const double deadline = now() + seconds;
   for (;;) {
     int status = 0;
     const pid_t r = waitpid(pid_, &status, WNOHANG);
@@ -117,8 +117,8 @@ std::optional<int> ChildProcess::wait(double seconds) {
       status_ = status;
       return status_;
     }
-    if (r < 0 || std::chrono::steady_clock::now() >= deadline) return std::nullopt;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (r < 0 || now() >= deadline) return std::nullopt;
+    sleepFor(0.005);
   }
 }
 

@@ -1,8 +1,8 @@
 #include "WaylandSession.h"
 
-#include <chrono>
 #include <cstdlib>
-#include <thread>
+
+#include "XSession.h"
 
 // Set by the build: where Debian's Wayland build of GLFW was unpacked (empty
 // when the system's GLFW serves Wayland itself), and whether that GLFW is 3.4.
@@ -48,40 +48,27 @@ testing::AssertionResult WaylandSession::start(int scale) {
     }
     return false;
   };
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
-  while (Clock::now() < deadline) {
+  const double deadline = now() + 10;
+  while (now() < deadline) {
     if (!movePointer(outputWidth + 20, outputHeight + 20) || !movePointer(x, y)) {
       return testing::AssertionFailure() << "the pointer did not move";
     }
-    const Clock::time_point retry = Clock::now() + std::chrono::seconds(1);
-    while (Clock::now() < retry) {
+    const double retry = now() + 1;
+    while (now() < retry) {
       if (cursorShown(capture())) return testing::AssertionSuccess();
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      sleepFor(0.02);
     }
   }
   return testing::AssertionFailure() << "weston showed no cursor where the pointer rests";
 }
 
 bool WaylandSession::xdotool(const std::vector<std::string>& args) {
-  std::vector<std::string> argv{"xdotool"};
-  argv.insert(argv.end(), args.begin(), args.end());
-  return runCommand(argv, {{"DISPLAY", display()}}) == 0;
+  return runXdotool(display(), args);
 }
 
 bool WaylandSession::movePointer(int x, int y) {
   const std::optional<XClient::Geometry> g = client_->geometry(compositor_.window());
-  if (!g) return false;
-  const std::pair<int, int> target{g->x + x, g->y + y};
-  if (!xdotool({"mousemove", std::to_string(target.first), std::to_string(target.second)})) {
-    return false;
-  }
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (client_->pointer() == target) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
+  return g && movePointerOn(*client_, display(), g->x + x, g->y + y);
 }
 
 bool WaylandSession::click(int button) { return xdotool({"click", std::to_string(button)}); }

@@ -3,22 +3,13 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <thread>
+
+#include "Clock.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-void shortPause() { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }
-
-Clock::time_point after(double seconds) {
-  return Clock::now() +
-         std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
-}
 
 // The desktop shell without its panel, animations or lock screen, on a
 // plain background; no idle timeout.
@@ -76,14 +67,14 @@ bool WestonServer::start(const std::string& xDisplay, XClient& x, int scale, int
   // Ready once the socket is there and the desktop shell has painted the
   // background into weston's X window: clients then find a shell.
   const std::string socket = dir + "/" + socketName_;
-  const Clock::time_point deadline = after(seconds);
-  while (Clock::now() < deadline && process_.alive()) {
+  const double deadline = now() + seconds;
+  while (now() < deadline && process_.alive()) {
     if (!window_ && std::filesystem::exists(socket)) window_ = findWindow(xDisplay);
     if (window_) {
       const Image image = x.capture(window_);
       if (!image.empty() && image.at(image.width - 1, image.height - 1) == background) return true;
     }
-    shortPause();
+    sleepFor(0.02);
   }
   return false;
 }

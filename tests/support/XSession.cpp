@@ -1,16 +1,5 @@
 #include "XSession.h"
 
-#include <chrono>
-#include <thread>
-
-double now() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-void sleepFor(double seconds) {
-  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-}
-
 XSession::~XSession() {
   // The program first: it must not see its server go away under it.
   app_.kill();
@@ -29,21 +18,25 @@ bool XSession::start(const std::vector<std::string>& serverArgs) {
   return client_->connected();
 }
 
-bool XSession::xdotool(const std::vector<std::string>& args) {
+bool runXdotool(const std::string& display, const std::vector<std::string>& args) {
   std::vector<std::string> argv{"xdotool"};
   argv.insert(argv.end(), args.begin(), args.end());
-  return runCommand(argv, {{"DISPLAY", display()}}) == 0;
+  return runCommand(argv, {{"DISPLAY", display}}) == 0;
 }
 
-bool XSession::movePointer(int x, int y) {
-  if (!xdotool({"mousemove", std::to_string(x), std::to_string(y)})) return false;
+bool movePointerOn(XClient& client, const std::string& display, int x, int y) {
+  if (!runXdotool(display, {"mousemove", std::to_string(x), std::to_string(y)})) return false;
   const double deadline = now() + patienceSeconds;
   while (now() < deadline) {
-    if (client_->pointer() == std::make_pair(x, y)) return true;
+    if (client.pointer() == std::make_pair(x, y)) return true;
     sleepFor(0.01);
   }
   return false;
 }
+
+bool XSession::xdotool(const std::vector<std::string>& args) { return runXdotool(display(), args); }
+
+bool XSession::movePointer(int x, int y) { return movePointerOn(*client_, display(), x, y); }
 
 bool XSession::launch(const std::string& binary, ChildProcess::EnvChanges env) {
   env["DISPLAY"] = display();

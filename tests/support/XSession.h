@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ChildProcess.h"
+#include "Clock.h"
 #include "XClient.h"
 #include "XvfbServer.h"
 
@@ -13,6 +14,12 @@
 // matters when a program stops drawing. Generous, since a busy machine or a
 // sanitizer build may draw one frame in several seconds.
 constexpr double patienceSeconds = 120;
+
+// Runs xdotool with these arguments on `display`; true when it exits with 0.
+bool runXdotool(const std::string& display, const std::vector<std::string>& args);
+// Moves the pointer to (x, y) on the screen of `display` through xdotool and
+// waits until `client`, connected there, sees it there.
+bool movePointerOn(XClient& client, const std::string& display, int x, int y);
 
 // A private Xvfb with the test's own connection to it, one program run on
 // it, and input sent through xdotool as a user's would arrive.
@@ -84,7 +91,3 @@ class XSession {
   ChildProcess app_;
   WindowId window_ = 0;
 };
-
-// Seconds since an arbitrary fixed point, for deadlines.
-double now();
-void sleepFor(double seconds);
