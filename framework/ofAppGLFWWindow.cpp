@@ -3,79 +3,24 @@
 #include <GL/glew.h>
 // GLEW first: it must be included before any other GL header.
 #include <GLFW/glfw3.h>
-#include <dlfcn.h>
-#include <errno.h>
-#include <poll.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "ofLog.h"
-// Xlib last: its macros (None, Bool, Status) would clash with the headers above.
-#include <X11/Xlib.h>
+#include "ofPlatform.h"
 
 namespace {
 const char* const logModule = "ofAppGLFWWindow";
 
-// GLFW 3.4's platform choice, by value, so that a build against 3.3's
-// headers also chooses when it runs on 3.4.
-constexpr int glfwPlatformHint = 0x00050003;
-constexpr int glfwPlatformWayland = 0x00060003;
-constexpr int glfwPlatformX11 = 0x00060004;
+// GLFW 3.4's Wayland app id hint, by value, for builds against 3.3's headers.
 constexpr int glfwWaylandAppId = 0x00026001;
 
-bool runtimeHasPlatformChoice() {
+bool runtimeHasHintStrings34() {
   int major = 0, minor = 0, revision = 0;
   glfwGetVersion(&major, &minor, &revision);
   return major > 3 || (major == 3 && minor >= 4);
 }
-
-// GLFW 3.4 probes for a Wayland compositor even where none is named, and
-// libwayland then writes its own complaint to stderr. Without a Wayland
-// display there is nothing to probe for, so X11 is chosen at once.
-void chooseX11WithoutWaylandDisplay() {
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  if ((!wayland || !*wayland) && runtimeHasPlatformChoice()) {
-    glfwInitHint(glfwPlatformHint, glfwPlatformX11);
-  }
-}
-
-// Looked up at run time, so that one binary runs on GLFW's X11 build, its
-// Wayland build and 3.4, which has both.
-template <class Function>
-Function glfwFunction(const char* name) {
-  return reinterpret_cast<Function>(dlsym(RTLD_DEFAULT, name));
-}
-
-// The Wayland display GLFW is connected to, or null when it runs on X11.
-void* waylandDisplay() {
-  if (auto getPlatform = glfwFunction<int (*)()>("glfwGetPlatform")) {
-    if (getPlatform() != glfwPlatformWayland) return nullptr;
-  }
-  auto getDisplay = glfwFunction<void* (*)()>("glfwGetWaylandDisplay");
-  return getDisplay ? getDisplay() : nullptr;
-}
-
-// libwayland's function `name`, from the copy GLFW has loaded.
-template <class Function>
-Function waylandFunction(const char* name) {
-  void* client = dlopen("libwayland-client.so.0", RTLD_LAZY | RTLD_NOLOAD);
-  return client ? reinterpret_cast<Function>(dlsym(client, name)) : nullptr;
-}
-
-// Ends the run when the window system's connection is gone. _exit, not
-// exit: the GL driver's and the window system's own exit handlers would
-// talk to the dead connection again.
-[[noreturn]] void connectionLost() {
-  ofLog(OF_LOG_ERROR, logModule, "lost the connection to the display");
-  std::fflush(stdout);
-  std::fflush(stderr);
-  _exit(EXIT_FAILURE);
-}
-
-int onXConnectionLost(Display*) { connectionLost(); }
 
 bool loadGLEntryPoints() {
   static bool loaded = false;
@@ -110,21 +55,12 @@ void ofAppGLFWWindow::onError(int code, const char* description) {
 }
 
 bool ofAppGLFWWindow::setup(const ofGLWindowSettings& s) {
-  chooseX11WithoutWaylandDisplay();
+  ofPlatform::beforeWindowSystemInit();
   if (!glfwInit()) {
     ofLog(OF_LOG_ERROR, logModule, "couldn't init GLFW");
     return false;
   }
-  // Xlib's own reaction to a lost server is a message of its own and exit(1).
-  XSetIOErrorHandler(&onXConnectionLost);
-  wayland_.display = waylandDisplay();
-  const bool onWayland = wayland_.display != nullptr;
-  if (onWayland) {
-    wayland_.getError = waylandFunction<int (*)(void*)>("wl_display_get_error");
-    if (auto getFd = waylandFunction<int (*)(void*)>("wl_display_get_fd")) {
-      wayland_.fd = getFd(wayland_.display);
-    }
-  }
+  ofPlatform::watchDisplay();
   glfwDefaultWindowHints();
   glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_API);
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, s.glVersionMajor);
@@ -146,13 +82,12 @@ bool ofAppGLFWWindow::setup(const ofGLWindowSettings& s) {
   glfwWindowHint(GLFW_FOCUSED, GLFW_TRUE);
   // The program's name as its window class (X11) and app id (Wayland, 3.4),
   // so that a desktop matches the window to the program's launcher.
-  glfwWindowHintString(GLFW_X11_CLASS_NAME, program_invocation_short_name);
-  glfwWindowHintString(GLFW_X11_INSTANCE_NAME, program_invocation_short_name);
-  if (runtimeHasPlatformChoice()) {
-    glfwWindowHintString(glfwWaylandAppId, program_invocation_short_name);
-  }
+  const char* name = ofPlatform::programName();
+  glfwWindowHintString(GLFW_X11_CLASS_NAME, name);
+  glfwWindowHintString(GLFW_X11_INSTANCE_NAME, name);
+  if (runtimeHasHintStrings34()) glfwWindowHintString(glfwWaylandAppId, name);
   // A Wayland client may not take the focus by itself; asking is an error.
-  glfwWindowHint(GLFW_FOCUS_ON_SHOW, onWayland ? GLFW_FALSE : GLFW_TRUE);
+  glfwWindowHint(GLFW_FOCUS_ON_SHOW, ofPlatform::onWayland() ? GLFW_FALSE : GLFW_TRUE);
 
   GLFWmonitor* monitor = s.windowMode == OF_FULLSCREEN ? glfwGetPrimaryMonitor() : nullptr;
   window_ = glfwCreateWindow(s.width, s.height, s.title.c_str(), monitor, nullptr);
@@ -222,13 +157,7 @@ void ofAppGLFWWindow::swapBuffers() {
 
 void ofAppGLFWWindow::pollEvents() {
   glfwPollEvents();
-  // GLFW carries on without a compositor, or turns its loss into a close
-  // request. A display in error, or a socket the compositor hung up, is gone.
-  if (wayland_.getError && wayland_.getError(wayland_.display) != 0) connectionLost();
-  if (wayland_.fd >= 0) {
-    pollfd socket{wayland_.fd, POLLIN, 0};
-    if (poll(&socket, 1, 0) > 0 && (socket.revents & (POLLHUP | POLLERR))) connectionLost();
-  }
+  ofPlatform::checkDisplay();
 }
 
 bool ofAppGLFWWindow::getWindowShouldClose() {

@@ -8,9 +8,10 @@
 
 struct GLFWwindow;
 
-// The window backend on GLFW 3, on X11 or Wayland. It only translates: each
-// GLFW callback converts key codes and button numbers and forwards to
-// input(); the differences between window systems stay in this backend.
+// The window backend on GLFW 3, for every desktop (X11, Wayland, Windows).
+// It only translates: each GLFW callback converts key codes and button
+// numbers and forwards to input(); what differs between operating systems
+// is behind ofPlatform.
 class ofAppGLFWWindow : public ofAppBaseWindow {
  public:
   // From here on GLFW's error reports go to the log.
@@ -54,15 +55,6 @@ class ofAppGLFWWindow : public ofAppBaseWindow {
   ofPixelScale::Size windowSize() const;
   ofPixelScale::Size framebufferSize() const;
 
-  // The Wayland connection, when GLFW runs on Wayland: the display, its
-  // socket and libwayland's error query for it, looked up at run time.
-  struct WaylandConnection {
-    void* display = nullptr;
-    int fd = -1;
-    int (*getError)(void*) = nullptr;
-  };
-
   GLFWwindow* window_ = nullptr;
-  WaylandConnection wayland_;
   ofGLRenderer renderer_;
 };

@@ -1,9 +1,9 @@
 #include "ofAppRunner.h"
 
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 #include "ofAppBaseWindow.h"
 #include "ofAppGLFWWindow.h"
@@ -11,7 +11,7 @@
 #include "ofLog.h"
 #include "ofMainLoop.h"
 #include "ofMath.h"
-#include "ofSignals.h"
+#include "ofPlatform.h"
 
 namespace {
 // Held for the whole process: the window object lives until the process
@@ -41,11 +41,12 @@ void ofInit() {
     std::atexit(&exitAtProcessEnd);
     exitRegistered = true;
   }
-  ofInstallSignalHandlers();
+  ofPlatform::start();
+  ofPlatform::installStopHandlers();
   ofSeedRandom();
   s.started = std::chrono::steady_clock::now();
-  char cwd[4096];
-  s.defaultDirectory = getcwd(cwd, sizeof cwd) ? cwd : "";
+  std::error_code error;
+  s.defaultDirectory = std::filesystem::current_path(error).string();
 }
 
 bool ofSetupWindow(const std::shared_ptr<ofAppBaseWindow>& window,
@@ -72,15 +73,36 @@ void ofSetupOpenGL(int width, int height, ofWindowMode mode) {
 
 int ofRunApp(ofBaseApp* app) { return ofRunApp(std::shared_ptr<ofBaseApp>(app)); }
 
+namespace {
+// What the loop driver needs across the frames of one run.
+struct Run {
+  std::shared_ptr<ofMainLoop> loop;
+  std::shared_ptr<ofBaseApp> app;
+};
+
+bool runIteration(void* context) { return static_cast<Run*>(context)->loop->step(); }
+
+// After the last iteration: the loop's exit step, the application object
+// destroyed, the framework shut down.
+int runFinished(void* context) {
+  Run& run = *static_cast<Run*>(context);
+  const int status = run.loop->finish();
+  run.app.reset();
+  ofExitCallback();
+  run.loop.reset();
+  ofPlatform::runEnded();
+  return status;
+}
+}  // namespace
+
 int ofRunApp(std::shared_ptr<ofBaseApp> app) {
   RunState& s = state();
-  std::shared_ptr<ofMainLoop> loop = s.loop;
-  if (!loop || !app) return 1;
-  loop->run(app);
-  const int status = loop->loop();
-  app.reset();
-  ofExitCallback();
-  return status;
+  if (!s.loop || !app) return 1;
+  // Static: in the browser the run outlives this call.
+  static Run run;
+  run = Run{s.loop, std::move(app)};
+  run.loop->run(run.app);
+  return ofPlatform::runLoop(&runIteration, &runFinished, &run);
 }
 
 void ofExitCallback() {

@@ -1,13 +1,12 @@
 #include "ofMainLoop.h"
 
-#include <cstring>
 #include <string>
 
 #include "ofAppBaseWindow.h"
 #include "ofBaseApp.h"
 #include "ofBaseRenderer.h"
 #include "ofLog.h"
-#include "ofSignals.h"
+#include "ofPlatform.h"
 
 namespace {
 // Adds or removes one of the application's event forms at its priority.
@@ -81,19 +80,28 @@ void ofMainLoop::run(const std::shared_ptr<ofBaseApp>& app) {
 }
 
 bool ofMainLoop::keepRunning() {
-  if (const int sig = ofTakePendingSignal()) {
-    const char* name = strsignal(sig);
-    ofLog(OF_LOG_VERBOSE, "ofSignalHandler",
-          name ? std::string(name) : "Unknown: " + std::to_string(sig));
+  if (const int sig = ofPlatform::takeStopRequest()) {
+    ofLog(OF_LOG_VERBOSE, "ofSignalHandler", ofPlatform::stopRequestName(sig));
     if (!stopRequested_) shouldClose(sig);
   }
   return !stopRequested_ && !windows_.empty();
 }
 
-int ofMainLoop::loop() {
-  while (keepRunning()) loopOnce();
+bool ofMainLoop::step() {
+  if (!keepRunning()) return false;
+  loopOnce();
+  return true;
+}
+
+int ofMainLoop::finish() {
   exit();
   return status_;
+}
+
+int ofMainLoop::loop() {
+  while (step()) {
+  }
+  return finish();
 }
 
 void ofMainLoop::loopOnce() {

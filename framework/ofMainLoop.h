@@ -23,7 +23,12 @@ class ofMainLoop {
   // forms at priority 100, makes the window current and sends setup.
   void run(const std::shared_ptr<ofBaseApp>& app);
   // Runs iterations until stopped or no window is left; returns the status.
+  // The same as step() until it returns false, then finish().
   int loop();
+  // The loop's test, then one iteration if it passed; false once stopped.
+  bool step();
+  // The exit step after the last iteration; returns the status.
+  int finish();
   // One iteration: close, or update, show once, draw, swap; then poll.
   void loopOnce();
   // Sets every window's close flag and sends its exit event, then the stop

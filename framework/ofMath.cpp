@@ -1,19 +1,19 @@
 #include "ofMath.h"
 
-#include <sys/time.h>
-#include <unistd.h>
-
 #include <cfloat>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 
 #include "ofAppRunner.h"
+#include "ofPlatform.h"
 
 unsigned int ofMakeRandomSeed() {
-  timeval now{};
-  gettimeofday(&now, nullptr);
-  return static_cast<unsigned int>(now.tv_sec) ^ static_cast<unsigned int>(now.tv_usec) ^
-         static_cast<unsigned int>(getpid());
+  const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(sinceEpoch);
+  const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(sinceEpoch - seconds);
+  return static_cast<unsigned int>(seconds.count()) ^ static_cast<unsigned int>(micros.count()) ^
+         ofPlatform::processId();
 }
 
 void ofSeedRandom() { std::srand(ofMakeRandomSeed()); }

@@ -1,7 +1,11 @@
-#include "ofSignals.h"
+#include <unistd.h>
 
 #include <csignal>
+#include <cstring>
 
+#include "ofPlatform.h"
+
+// The POSIX parts shared by Linux and macOS: stop signals and the process id.
 namespace {
 volatile std::sig_atomic_t pendingSignal = 0;
 const int stopSignals[] = {SIGTERM, SIGQUIT, SIGINT, SIGHUP, SIGABRT};
@@ -21,13 +25,22 @@ void onStopSignal(int sig) {
 }
 }  // namespace
 
-void ofInstallSignalHandlers() {
+void ofPlatform::installStopHandlers() {
   pendingSignal = 0;
   setAction(&onStopSignal);
 }
 
-int ofTakePendingSignal() {
+int ofPlatform::takeStopRequest() {
   const int sig = pendingSignal;
   pendingSignal = 0;
   return sig;
 }
+
+std::string ofPlatform::stopRequestName(int status) {
+  const char* name = strsignal(status);
+  return name ? std::string(name) : "Unknown: " + std::to_string(status);
+}
+
+void ofPlatform::runEnded() {}
+
+unsigned int ofPlatform::processId() { return static_cast<unsigned int>(getpid()); }

@@ -1,0 +1,110 @@
+#include <GLFW/glfw3.h>
+#include <dlfcn.h>
+#include <errno.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "ofLog.h"
+#include "ofPlatform.h"
+// Xlib last: its macros (None, Bool, Status) would clash with the headers above.
+#include <X11/Xlib.h>
+
+// Linux: X11 or Wayland under GLFW, and the watch on their connections.
+namespace {
+// GLFW 3.4's platform choice, by value, so that a build against 3.3's
+// headers also chooses when it runs on 3.4.
+constexpr int glfwPlatformHint = 0x00050003;
+constexpr int glfwPlatformWayland = 0x00060003;
+constexpr int glfwPlatformX11 = 0x00060004;
+
+// The Wayland connection, when GLFW runs on Wayland: the display, its
+// socket and libwayland's error query for it, looked up at run time.
+struct WaylandConnection {
+  void* display = nullptr;
+  int fd = -1;
+  int (*getError)(void*) = nullptr;
+};
+WaylandConnection wayland;
+
+bool runtimeHasPlatformChoice() {
+  int major = 0, minor = 0, revision = 0;
+  glfwGetVersion(&major, &minor, &revision);
+  return major > 3 || (major == 3 && minor >= 4);
+}
+
+// Looked up at run time, so that one binary runs on GLFW's X11 build, its
+// Wayland build and 3.4, which has both.
+template <class Function>
+Function glfwFunction(const char* name) {
+  return reinterpret_cast<Function>(dlsym(RTLD_DEFAULT, name));
+}
+
+// The Wayland display GLFW is connected to, or null when it runs on X11.
+void* waylandDisplay() {
+  if (auto getPlatform = glfwFunction<int (*)()>("glfwGetPlatform")) {
+    if (getPlatform() != glfwPlatformWayland) return nullptr;
+  }
+  auto getDisplay = glfwFunction<void* (*)()>("glfwGetWaylandDisplay");
+  return getDisplay ? getDisplay() : nullptr;
+}
+
+// libwayland's function `name`, from the copy GLFW has loaded.
+template <class Function>
+Function waylandFunction(const char* name) {
+  void* client = dlopen("libwayland-client.so.0", RTLD_LAZY | RTLD_NOLOAD);
+  return client ? reinterpret_cast<Function>(dlsym(client, name)) : nullptr;
+}
+
+// Ends the run when the window system's connection is gone. _exit, not
+// exit: the GL driver's and the window system's own exit handlers would
+// talk to the dead connection again.
+[[noreturn]] void connectionLost() {
+  ofLog(OF_LOG_ERROR, "ofAppGLFWWindow", "lost the connection to the display");
+  std::fflush(stdout);
+  std::fflush(stderr);
+  _exit(EXIT_FAILURE);
+}
+
+int onXConnectionLost(Display*) { connectionLost(); }
+}  // namespace
+
+void ofPlatform::start() {}
+
+const char* ofPlatform::programName() { return program_invocation_short_name; }
+
+// GLFW 3.4 probes for a Wayland compositor even where none is named, and
+// libwayland then writes its own complaint to stderr. Without a Wayland
+// display there is nothing to probe for, so X11 is chosen at once.
+void ofPlatform::beforeWindowSystemInit() {
+  const char* display = std::getenv("WAYLAND_DISPLAY");
+  if ((!display || !*display) && runtimeHasPlatformChoice()) {
+    glfwInitHint(glfwPlatformHint, glfwPlatformX11);
+  }
+}
+
+void ofPlatform::watchDisplay() {
+  // Xlib's own reaction to a lost server is a message of its own and exit(1).
+  XSetIOErrorHandler(&onXConnectionLost);
+  wayland = {};
+  wayland.display = waylandDisplay();
+  if (!wayland.display) return;
+  wayland.getError = waylandFunction<int (*)(void*)>("wl_display_get_error");
+  if (auto getFd = waylandFunction<int (*)(void*)>("wl_display_get_fd")) {
+    wayland.fd = getFd(wayland.display);
+  }
+}
+
+// GLFW carries on without a compositor, or turns its loss into a close
+// request. A display in error, or a socket the compositor hung up, is gone.
+void ofPlatform::checkDisplay() {
+  if (wayland.getError && wayland.getError(wayland.display) != 0) connectionLost();
+  if (wayland.fd >= 0) {
+    pollfd socket{wayland.fd, POLLIN, 0};
+    if (poll(&socket, 1, 0) > 0 && (socket.revents & (POLLHUP | POLLERR))) connectionLost();
+  }
+}
+
+bool ofPlatform::onWayland() { return wayland.display != nullptr; }
