@@ -5,7 +5,7 @@
 set -euo pipefail
 
 build_pkgs=(g++ cmake make pkg-config libglfw3-dev libglew-dev libgl-dev libx11-dev)
-test_pkgs=(googletest libgtest-dev libxdamage-dev xvfb xauth xdotool imagemagick)
+test_pkgs=(googletest libgtest-dev libxdamage-dev xvfb xauth xdotool x11-utils imagemagick)
 # A Wayland compositor for the tests, what GLFW's Wayland backend loads (on
 # Debian 12 its build is only unpacked, see unpack-glfw-wayland.sh), and a
 # libdecor plugin for GLFW 3.4's decorations.

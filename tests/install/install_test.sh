@@ -126,9 +126,13 @@ case "$case_name" in
     export PATH=$bin_dir:$PATH
     [[ $(command -v swarm) == "$bin_dir/swarm" ]] || fail "swarm by name is $(command -v swarm)"
     out=$work/run && rm -rf "$out" && mkdir -p "$out"
+    # A dock matches a window to its launcher by the entry's StartupWMClass.
+    wm_class=$(sed -n 's/^StartupWMClass=//p' "$stage$prefix/share/applications/swarm.desktop")
+    [[ -n $wm_class ]] || fail "the desktop entry names no StartupWMClass"
     # The checks run under a private Xvfb of their own.
     "$source_dir/scripts/with-xvfb.sh" bash -euo pipefail -c '
       out=$1
+      wm_class=$2
       swarm >"$out/stdout" 2>"$out/stderr" &
       pid=$!
       trap "kill $pid 2>/dev/null || true" EXIT
@@ -140,6 +144,10 @@ case "$case_name" in
         window=$(xdotool search --onlyvisible --pid $pid 2>/dev/null | head -n1) || true
         [[ -n $window ]] || sleep 0.05
       done
+      # WM_CLASS is instance then class; the class is what the entry names.
+      class=$(xprop -id "$window" WM_CLASS | sed -n "s/.*= \".*\", \"\(.*\)\"\$/\1/p")
+      [[ $class == "$wm_class" ]] ||
+        { echo "window class \"$class\", desktop entry StartupWMClass \"$wm_class\"" >&2; exit 1; }
       # Drawn once a capture of the window is not all black.
       until [[ $(import -window "$window" -format "%[fx:maxima > 0]" info: 2>/dev/null) == 1 ]]; do
         ((SECONDS < deadline)) || { echo "the window stayed black" >&2; exit 1; }
@@ -154,7 +162,7 @@ case "$case_name" in
       wait $pid || status=$?
       trap - EXIT
       [[ $status -eq 0 ]] || { echo "status $status" >&2; exit 1; }
-    ' _ "$out" || { cat "$out/stdout" "$out/stderr" >&2 2>/dev/null; fail "the installed swarm did not run cleanly"; }
+    ' _ "$out" "$wm_class" || { cat "$out/stdout" "$out/stderr" >&2 2>/dev/null; fail "the installed swarm did not run cleanly"; }
     [[ ! -s $out/stdout && ! -s $out/stderr ]] ||
       { cat "$out/stdout" "$out/stderr" >&2; fail "the installed swarm printed something"; }
     ;;
