@@ -255,6 +255,7 @@ void ofAppWebWindow::deliver(const Report& r) {
       if (css.width != css_.width || css.height != css_.height) {
         css_ = css;
         input().resized(css.width, css.height);
+        refreshSize();
       }
       const ofPixelScale::Size framebuffer{toInt(r.x * r.ratio), toInt(r.y * r.ratio)};
       if (const auto shrink = input().scale().framebufferResized(css_, framebuffer)) {
