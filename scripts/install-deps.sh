@@ -18,11 +18,13 @@ pictures_pkgs=(xvfb xdotool x11-apps imagemagick webp)
 # The page: Debian's emscripten (its node and clang come with it), python3 to
 # serve the page, GoogleTest's source for the unit tests under node.
 web_pkgs=(emscripten cmake make python3 googletest)
+# The page's tests run it in Debian's Chromium.
+web_test_pkgs=(chromium)
 
 want=("${build_pkgs[@]}")
 case "${1:-build}" in
   build) ;;
-  test) want+=("${test_pkgs[@]}" "${wayland_pkgs[@]}" "${web_pkgs[@]}") ;;
+  test) want+=("${test_pkgs[@]}" "${wayland_pkgs[@]}" "${web_pkgs[@]}" "${web_test_pkgs[@]}") ;;
   bench) want+=("${test_pkgs[@]}" "${wayland_pkgs[@]}" "${bench_pkgs[@]}") ;;
   soak) want+=("${test_pkgs[@]}") ;;
   package) want+=("${package_pkgs[@]}") ;;
