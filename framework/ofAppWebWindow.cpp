@@ -148,12 +148,12 @@ bool ofAppWebWindow::setup(const ofGLWindowSettings& s) {
   // only says whether to antialias, and the browser picks the samples.
   EmscriptenWebGLContextAttributes attributes;
   emscripten_webgl_init_context_attributes(&attributes);
-  attributes.alpha = EM_FALSE;
+  attributes.alpha = false;
   attributes.depth = s.depthBits > 0;
   attributes.stencil = s.stencilBits > 0;
   attributes.antialias = s.numSamples > 0;
-  attributes.premultipliedAlpha = EM_TRUE;
-  attributes.preserveDrawingBuffer = EM_FALSE;
+  attributes.premultipliedAlpha = true;
+  attributes.preserveDrawingBuffer = false;
   attributes.majorVersion = 1;
   attributes.minorVersion = 0;
   context_ = emscripten_webgl_create_context(canvasSelector, &attributes);
