@@ -1,4 +1,5 @@
-# make build | run | test | install | uninstall | package | bench | soak | pictures | format | clean
+# make build | run | test | install | uninstall | package | bench | soak | pictures | web | serve |
+# format | clean
 # Each target first installs the Debian packages it needs that are missing.
 # make install PREFIX=/usr/local DESTDIR=: where to install, and a staging root.
 
@@ -7,10 +8,16 @@ JOBS ?= $(shell nproc)
 BUILD := build
 ASAN_BUILD := build-asan
 BENCH_BUILD := build-bench
+WEB_BUILD := build-web
+WEB_TEST_BUILD := build-web-test
+SERVE_PORT ?= 8000
+# Debian's emcc runs the first python3 on PATH and needs Debian's node modules.
+EMENV := EMSDK_PYTHON=/usr/bin/python3 NODE_PATH=/usr/share/nodejs
+EMCMAKE := $(EMENV) cmake -DCMAKE_TOOLCHAIN_FILE=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake
 PREFIX ?= /usr/local
 
-.PHONY: build run test install uninstall package bench soak pictures format clean \
-	deps-build deps-test deps-bench deps-package deps-pictures
+.PHONY: build run test install uninstall package bench soak pictures web serve web-unit format \
+	clean deps-build deps-test deps-bench deps-package deps-pictures deps-web
 
 deps-build:
 	@scripts/install-deps.sh build
@@ -22,6 +29,8 @@ deps-package:
 	@scripts/install-deps.sh package
 deps-pictures:
 	@scripts/install-deps.sh pictures
+deps-web:
+	@scripts/install-deps.sh web
 
 build: deps-build
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSWARM_TESTS=OFF >/dev/null
@@ -53,6 +62,7 @@ test: deps-test
 	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DSWARM_SANITIZE=ON -DSWARM_TESTS=ON >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+	@$(MAKE) web web-unit
 
 bench: deps-bench
 	@cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DSWARM_TESTS=OFF -DSWARM_BENCH=ON >/dev/null
@@ -70,5 +80,21 @@ pictures: deps-pictures build
 format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')
 
+# The page: $(WEB_BUILD)/index.html with swarm.js and swarm.wasm, built
+# with Debian's emscripten; serve shows it on 127.0.0.1.
+web: deps-web
+	@$(EMCMAKE) -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DSWARM_TESTS=OFF >/dev/null
+	@$(EMENV) cmake --build $(WEB_BUILD) -j $(JOBS) --target swarm
+
+serve: web
+	@echo "Open http://127.0.0.1:$(SERVE_PORT)/ (Ctrl+C stops the server)"
+	@cd $(WEB_BUILD) && python3 -m http.server $(SERVE_PORT) --bind 127.0.0.1 >/dev/null
+
+# The framework's unit tests compiled with emcc, run under node by ctest.
+web-unit: deps-web
+	@$(EMCMAKE) -S . -B $(WEB_TEST_BUILD) -DCMAKE_BUILD_TYPE=Release -DSWARM_TESTS=ON >/dev/null
+	@$(EMENV) cmake --build $(WEB_TEST_BUILD) -j $(JOBS)
+	@cd $(WEB_TEST_BUILD) && $(EMENV) ctest --output-on-failure -j $(JOBS)
+
 clean:
-	@rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD)
+	@rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(WEB_BUILD) $(WEB_TEST_BUILD)

@@ -6,7 +6,6 @@
 #include <system_error>
 
 #include "ofAppBaseWindow.h"
-#include "ofAppGLFWWindow.h"
 #include "ofBaseApp.h"
 #include "ofLog.h"
 #include "ofMainLoop.h"
@@ -64,7 +63,7 @@ void ofSetupOpenGL(int width, int height, ofWindowMode mode) {
   settings.width = width;
   settings.height = height;
   settings.windowMode = mode;
-  if (!ofSetupWindow(std::make_shared<ofAppGLFWWindow>(), settings)) {
+  if (!ofSetupWindow(ofPlatform::makeWindow(), settings)) {
     // Without a window there is nothing to run: stop in order (the exit
     // handlers run the shutdown) and say so through the status.
     std::exit(EXIT_FAILURE);

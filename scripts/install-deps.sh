@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that a make target needs and that are missing.
-# Usage: scripts/install-deps.sh build|test|bench|soak|package|pictures
+# Usage: scripts/install-deps.sh build|test|bench|soak|package|pictures|web
 # Says what it installs; uses sudo when not run as root.
 set -euo pipefail
 
@@ -15,16 +15,22 @@ bench_pkgs=(libbenchmark-dev xvfb xdotool)
 package_pkgs=(dpkg-dev file)
 test_pkgs+=(desktop-file-utils "${package_pkgs[@]}")
 pictures_pkgs=(xvfb xdotool x11-apps imagemagick webp)
+# The page: Debian's emscripten (its node and clang come with it), python3 to
+# serve the page, GoogleTest's source for the unit tests under node.
+web_pkgs=(emscripten cmake make python3 googletest)
+# The page's tests run it in Debian's Chromium.
+web_test_pkgs=(chromium)
 
 want=("${build_pkgs[@]}")
 case "${1:-build}" in
   build) ;;
-  test) want+=("${test_pkgs[@]}" "${wayland_pkgs[@]}") ;;
+  test) want+=("${test_pkgs[@]}" "${wayland_pkgs[@]}" "${web_pkgs[@]}" "${web_test_pkgs[@]}") ;;
   bench) want+=("${test_pkgs[@]}" "${wayland_pkgs[@]}" "${bench_pkgs[@]}") ;;
   soak) want+=("${test_pkgs[@]}") ;;
   package) want+=("${package_pkgs[@]}") ;;
   pictures) want+=("${pictures_pkgs[@]}") ;;
-  *) echo "usage: $0 build|test|bench|soak|package|pictures" >&2; exit 2 ;;
+  web) want=("${web_pkgs[@]}") ;;
+  *) echo "usage: $0 build|test|bench|soak|package|pictures|web" >&2; exit 2 ;;
 esac
 
 missing=()

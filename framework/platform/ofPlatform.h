@@ -1,6 +1,9 @@
 #pragma once
 
+#include <memory>
 #include <string>
+
+class ofAppBaseWindow;
 
 // What the framework needs of the operating system and of the window
 // system's connection. Each platform has one implementation file, chosen
@@ -52,5 +55,9 @@ bool onWayland();
 // in between; there finish runs after the last frame and runLoop does not
 // return to its caller.
 int runLoop(bool (*iterate)(void*), int (*finish)(void*), void* context);
+
+// The platform's window backend, not yet set up: GLFW on the desktop, the
+// page's canvas in the browser.
+std::shared_ptr<ofAppBaseWindow> makeWindow();
 
 }  // namespace ofPlatform

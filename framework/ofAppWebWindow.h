@@ -1,0 +1,66 @@
+#pragma once
+
+#include <vector>
+
+#include "ofAppBaseWindow.h"
+#include "ofPixelScale.h"
+#include "ofWebGLRenderer.h"
+
+// The window backend of the page: the canvas `#canvas` inside its frame (the
+// frame carries the resize handle), a WebGL 1 context, and the page's
+// pointer, keyboard and size reports. Screen units are CSS pixels; the
+// drawing buffer is the CSS size times the pixel factor k. Like the GLFW
+// backend it only translates: the reports, queued by the page's listeners,
+// are delivered to input() at the poll.
+class ofAppWebWindow : public ofAppBaseWindow {
+ public:
+  ofAppWebWindow() = default;
+  ~ofAppWebWindow() override;
+
+  bool setup(const ofGLWindowSettings& settings) override;
+  void makeCurrent() override;
+  void show() override;
+  void close() override;
+  void swapBuffers() override;
+  void pollEvents() override;
+  bool getWindowShouldClose() override { return shouldClose_; }
+  void setWindowShouldClose() override;
+  void refreshSize() override;
+  // The animation frame is the vertical-sync wait: nothing to turn on or off.
+  void setVerticalSync(bool) override {}
+  ofBaseRenderer* renderer() override { return &renderer_; }
+
+  // A KeyboardEvent's `key` to the framework's numbering (Escape is 27):
+  // named keys by name, a printable ASCII character as itself.
+  static int translateKey(const char* key);
+
+  // Test hook: reads the drawing area's pixels (x, y, w, h from the top-left
+  // corner, rows top down) at the end of the next frame, before the browser
+  // presents it. False while a read is pending or outside the drawing area.
+  bool requestCapture(int x, int y, int width, int height);
+
+  // One report of the page, in the layout its listeners write.
+  struct Report {
+    double x, y, ratio;
+    int kind, button, pressed, repeat, keyCode;
+    char key[32];
+  };
+
+ private:
+  void deliver(const Report& report);
+  void setCssSize(ofPixelScale::Size size);
+  void takeCapture();
+
+  int context_ = 0;
+  bool attached_ = false;
+  bool shouldClose_ = false;
+  ofPixelScale::Size css_;
+  ofPixelScale::Size buffer_;
+  Report report_{};
+  struct Capture {
+    bool pending = false;
+    int x = 0, y = 0, width = 0, height = 0;
+    std::vector<unsigned char> pixels;
+  } capture_;
+  ofWebGLRenderer renderer_;
+};

@@ -1,0 +1,152 @@
+#include "ofWebGLRenderer.h"
+
+#include <GLES2/gl2.h>
+
+#include <cstddef>
+#include <string>
+
+#include "ofLog.h"
+
+namespace {
+const char* const logModule = "ofWebGLRenderer";
+
+// Pixel coordinates (origin top-left, y down) to clip space, as glOrtho(0,
+// w, h, 0, -1, 1) maps them on the desktop.
+const char* const vertexShader = R"(
+attribute vec2 position;
+attribute vec4 color;
+uniform vec2 viewSize;
+varying vec4 vColor;
+void main() {
+  gl_Position = vec4(position.x * 2.0 / viewSize.x - 1.0, 1.0 - position.y * 2.0 / viewSize.y,
+                     0.0, 1.0);
+  vColor = color;
+}
+)";
+
+const char* const fragmentShader = R"(
+#ifdef GL_FRAGMENT_PRECISION_HIGH
+precision highp float;
+#else
+precision mediump float;
+#endif
+varying vec4 vColor;
+void main() { gl_FragColor = vColor; }
+)";
+
+constexpr GLuint positionAttribute = 0;
+constexpr GLuint colorAttribute = 1;
+
+float clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
+
+GLuint compile(GLenum type, const char* source) {
+  const GLuint shader = glCreateShader(type);
+  glShaderSource(shader, 1, &source, nullptr);
+  glCompileShader(shader);
+  GLint ok = GL_FALSE;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (ok != GL_TRUE) {
+    char info[512] = {};
+    glGetShaderInfoLog(shader, sizeof info, nullptr, info);
+    ofLog(OF_LOG_ERROR, logModule, std::string("couldn't compile a shader: ") + info);
+    glDeleteShader(shader);
+    return 0;
+  }
+  return shader;
+}
+}  // namespace
+
+bool ofWebGLRenderer::createProgram() {
+  const GLuint vs = compile(GL_VERTEX_SHADER, vertexShader);
+  const GLuint fs = compile(GL_FRAGMENT_SHADER, fragmentShader);
+  if (!vs || !fs) return false;
+  program_ = glCreateProgram();
+  glAttachShader(program_, vs);
+  glAttachShader(program_, fs);
+  glBindAttribLocation(program_, positionAttribute, "position");
+  glBindAttribLocation(program_, colorAttribute, "color");
+  glLinkProgram(program_);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint ok = GL_FALSE;
+  glGetProgramiv(program_, GL_LINK_STATUS, &ok);
+  if (ok != GL_TRUE) {
+    char info[512] = {};
+    glGetProgramInfoLog(program_, sizeof info, nullptr, info);
+    ofLog(OF_LOG_ERROR, logModule, std::string("couldn't link the shaders: ") + info);
+    return false;
+  }
+  viewSizeLocation_ = glGetUniformLocation(program_, "viewSize");
+  glGenBuffers(1, &buffer_);
+  glBindBuffer(GL_ARRAY_BUFFER, buffer_);
+  glBufferData(GL_ARRAY_BUFFER, sizeof vertices_, nullptr, GL_DYNAMIC_DRAW);
+  return true;
+}
+
+void ofWebGLRenderer::setupGraphicDefaults() {
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendEquation(GL_FUNC_ADD);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glUseProgram(program_);
+  glBindBuffer(GL_ARRAY_BUFFER, buffer_);
+  glEnableVertexAttribArray(positionAttribute);
+  glEnableVertexAttribArray(colorAttribute);
+  glVertexAttribPointer(positionAttribute, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                        reinterpret_cast<const void*>(offsetof(Vertex, x)));
+  glVertexAttribPointer(colorAttribute, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                        reinterpret_cast<const void*>(offsetof(Vertex, r)));
+  setColor(1, 1, 1, 1);
+  vertexCount_ = 0;
+}
+
+void ofWebGLRenderer::startRender() {}
+
+void ofWebGLRenderer::finishRender() { flush(); }
+
+void ofWebGLRenderer::viewport(int width, int height) {
+  flush();
+  glViewport(0, 0, width > 0 ? width : 0, height > 0 ? height : 0);
+}
+
+void ofWebGLRenderer::setupScreen(int width, int height) {
+  flush();
+  // An empty drawing area has no view to build.
+  if (width > 0 && height > 0) {
+    glUniform2f(viewSizeLocation_, static_cast<float>(width), static_cast<float>(height));
+  }
+}
+
+void ofWebGLRenderer::clear(float r, float g, float b, float a) {
+  flush();
+  glClearColor(r, g, b, a);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+// Clamped here, as fixed-function GL clamps a colour before blending.
+void ofWebGLRenderer::setColor(float r, float g, float b, float a) {
+  color_[0] = clamp01(r);
+  color_[1] = clamp01(g);
+  color_[2] = clamp01(b);
+  color_[3] = clamp01(a);
+}
+
+void ofWebGLRenderer::drawRectangle(float x, float y, float w, float h) {
+  if (vertexCount_ + verticesPerRectangle > maxRectangles * verticesPerRectangle) flush();
+  ofPoint2 c[4];
+  ofRectangleCorners(getRectMode(), x, y, w, h, c);
+  // The fan (0, 1, 2, 3) as its two triangles (0, 1, 2) and (0, 2, 3).
+  const int order[verticesPerRectangle] = {0, 1, 2, 0, 2, 3};
+  for (int corner : order) {
+    vertices_[vertexCount_++] = {c[corner].x, c[corner].y, color_[0],
+                                 color_[1],   color_[2],   color_[3]};
+  }
+}
+
+void ofWebGLRenderer::flush() {
+  if (vertexCount_ == 0) return;
+  glBufferSubData(GL_ARRAY_BUFFER, 0, vertexCount_ * sizeof(Vertex), vertices_);
+  glDrawArrays(GL_TRIANGLES, 0, vertexCount_);
+  vertexCount_ = 0;
+}
