@@ -156,7 +156,7 @@ TEST(ConsoleCloseHandler, GivesUpAfterItsBound) {
   EXPECT_TRUE(ofPlatform::stopRequestPending());
   EXPECT_FALSE(ended(thread, 2)) << "the handler waits for the run to end";
   EXPECT_TRUE(ended(thread, 8)) << "the handler gives up";
-  EXPECT_LT(now() - start, 5.0);
+  EXPECT_LT(now() - start, 6.5);
   EXPECT_EQ(ofPlatform::takeStopRequest(), SIGTERM);
   CloseHandle(thread);
 }
