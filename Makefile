@@ -1,4 +1,5 @@
 # make build | run | test | install | uninstall | package | bench | soak | pictures | format | clean
+# make windows | windows-package | windows-test: swarm.exe cross-built, its installer, its tests
 # Each target first installs the Debian packages it needs that are missing.
 # make install PREFIX=/usr/local DESTDIR=: where to install, and a staging root.
 
@@ -10,7 +11,8 @@ BENCH_BUILD := build-bench
 PREFIX ?= /usr/local
 
 .PHONY: build run test install uninstall package bench soak pictures format clean \
-	deps-build deps-test deps-bench deps-package deps-pictures
+	deps-build deps-test deps-bench deps-package deps-pictures \
+	windows windows-package windows-test deps-windows
 
 deps-build:
 	@scripts/install-deps.sh build
@@ -53,6 +55,7 @@ test: deps-test
 	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DSWARM_SANITIZE=ON -DSWARM_TESTS=ON >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+	@$(MAKE) windows-test
 
 bench: deps-bench
 	@cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DSWARM_TESTS=OFF -DSWARM_BENCH=ON >/dev/null
@@ -67,8 +70,26 @@ soak: deps-test build
 pictures: deps-pictures build
 	@scripts/pictures.sh $(BUILD)/swarm
 
+# Windows: build-windows/swarm.exe cross-built with mingw-w64 against GLFW,
+# GLEW and GoogleTest built from Debian's sources into build-windows/deps
+# (once); the NSIS installer and the ZIP; the display-free tests under Wine.
+WINDOWS_BUILD := build-windows
+deps-windows:
+	@scripts/install-deps.sh windows
+windows: deps-windows
+	@scripts/windows-deps.sh $(WINDOWS_BUILD)
+	@cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	  -DCMAKE_FIND_ROOT_PATH=$(CURDIR)/$(WINDOWS_BUILD)/deps -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DSWARM_TESTS=ON >/dev/null
+	@cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target swarm
+windows-package: windows
+	@cd $(WINDOWS_BUILD) && cpack >/dev/null
+windows-test: windows
+	@cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+	@scripts/with-wine.sh $(WINDOWS_BUILD) sh -c 'cd $(WINDOWS_BUILD) && ctest --output-on-failure -j $(JOBS)'
+
 format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	@rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD)
+	@rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(WINDOWS_BUILD)

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that a make target needs and that are missing.
-# Usage: scripts/install-deps.sh build|test|bench|soak|package|pictures
+# Usage: scripts/install-deps.sh build|test|bench|soak|package|pictures|windows
 # Says what it installs; uses sudo when not run as root.
 set -euo pipefail
 
@@ -15,6 +15,11 @@ bench_pkgs=(libbenchmark-dev xvfb xdotool)
 package_pkgs=(dpkg-dev file)
 test_pkgs+=(desktop-file-utils "${package_pkgs[@]}")
 pictures_pkgs=(xvfb xdotool x11-apps imagemagick webp)
+# The Windows cross-build: mingw-w64 (posix threads), Debian's sources of
+# GLFW and GLEW (dpkg-source, the archive's keyring), GoogleTest's source,
+# Wine for the tests and NSIS for the installer.
+windows_pkgs=(g++-mingw-w64-x86-64-posix dpkg-dev debian-archive-keyring googletest wine wine64
+  nsis)
 
 want=("${build_pkgs[@]}")
 case "${1:-build}" in
@@ -24,7 +29,8 @@ case "${1:-build}" in
   soak) want+=("${test_pkgs[@]}") ;;
   package) want+=("${package_pkgs[@]}") ;;
   pictures) want+=("${pictures_pkgs[@]}") ;;
-  *) echo "usage: $0 build|test|bench|soak|package|pictures" >&2; exit 2 ;;
+  windows) want=(cmake make "${windows_pkgs[@]}") ;;
+  *) echo "usage: $0 build|test|bench|soak|package|pictures|windows" >&2; exit 2 ;;
 esac
 
 missing=()

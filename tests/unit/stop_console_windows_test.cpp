@@ -119,9 +119,11 @@ TEST_P(ConsoleStop, TheFirstIsRecordedAndTheNextCtrlCIsNotOurs) {
     second = deliver(CTRL_C_EVENT);
   });
   // The application is destroyed at the end of the run, before it is over.
+  // A handler that holds the process still holds it a second later; one that
+  // does not has returned by then (its thread ends within the bound).
   run.journal->onCall = [&, onCall = run.journal->onCall](const std::string& line) {
     if (onCall) onCall(line);
-    if (line == "destroyed") heldAtTheEnd = first && WaitForSingleObject(first, 0) == WAIT_TIMEOUT;
+    if (line == "destroyed") heldAtTheEnd = first && !ended(first, c.holdsTheProcess ? 1 : 10);
   };
   ofSetLogLevel(OF_LOG_VERBOSE);
   testing::internal::CaptureStdout();
