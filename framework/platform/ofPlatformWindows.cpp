@@ -49,6 +49,30 @@ BOOL WINAPI onConsoleEvent(DWORD event) {
   return TRUE;
 }
 
+// A GUI program (user32 loaded) gets no console events for log-off and
+// shut-down: Windows asks its top-level windows instead. A hidden window of
+// its own hears the end of the session during the loop's poll, so the frame
+// under way is complete; the run ends at the loop's next test, right after.
+LRESULT CALLBACK onSessionMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_ENDSESSION && wParam) {
+    InterlockedCompareExchange(&pendingRequest, SIGTERM, 0);
+    return 0;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+void watchSession() {
+  static HWND window = nullptr;
+  if (window) return;
+  WNDCLASSW windowClass{};
+  windowClass.lpfnWndProc = &onSessionMessage;
+  windowClass.hInstance = GetModuleHandleW(nullptr);
+  windowClass.lpszClassName = L"swarm session";
+  RegisterClassW(&windowClass);
+  window = CreateWindowExW(0, windowClass.lpszClassName, L"", WS_POPUP, 0, 0, 0, 0, nullptr,
+                           nullptr, windowClass.hInstance, nullptr);
+}
+
 bool validHandle(DWORD which) {
   const HANDLE h = GetStdHandle(which);
   return h != nullptr && h != INVALID_HANDLE_VALUE;
@@ -124,8 +148,9 @@ const char* ofPlatform::programName() {
   return name;
 }
 
-// One window system, nothing to choose; its connection cannot be lost.
+// One window system, nothing to choose; its connection cannot be lost, but
+// the session can end.
 void ofPlatform::beforeWindowSystemInit() {}
-void ofPlatform::watchDisplay() {}
+void ofPlatform::watchDisplay() { watchSession(); }
 void ofPlatform::checkDisplay() {}
 bool ofPlatform::onWayland() { return false; }
