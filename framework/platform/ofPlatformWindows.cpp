@@ -79,12 +79,12 @@ bool validHandle(DWORD which) {
 }
 
 // A GUI program started from cmd or PowerShell has no console of its own
-// and no standard handles: its output would go nowhere. It attaches to the
-// console of its parent, when there is one, and writes there.
+// and, unless they are redirected, no standard handles: its output would go
+// nowhere. It attaches to the console of its parent, when there is one, so
+// that Ctrl+C there reaches it, and writes there what is not redirected.
 void attachParentConsole() {
   const bool out = validHandle(STD_OUTPUT_HANDLE);
   const bool err = validHandle(STD_ERROR_HANDLE);
-  if (out && err) return;
   if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;
   if (!out && std::freopen("CONOUT$", "w", stdout)) {
     SetStdHandle(STD_OUTPUT_HANDLE, reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stdout))));
