@@ -17,11 +17,9 @@ volatile LONG pendingRequest = 0;
 // Signalled once the run has ended; the close, log-off and shut-down
 // handlers wait for it, since the process ends when they return.
 HANDLE runEndedEvent = nullptr;
-// How long those handlers hold the process for the run to end. Windows
-// itself ends the process after 5 s (close) or 20 s (log-off, shut-down).
+// How long those handlers hold the process for the run to end; Windows
+// itself ends it a few seconds after the event (5 s for a closed console).
 constexpr DWORD runEndWaitMs = 4000;
-
-BOOL WINAPI onConsoleEvent(DWORD event);
 
 // The counterpart of the POSIX signal for each event, as the loop's status.
 int statusOf(DWORD event) {
