@@ -1,5 +1,6 @@
-# make build | run | test | install | uninstall | package | bench | soak | pictures | web | serve |
-# format | clean
+# make build | run | test | install | uninstall | package | bench | soak | pictures | format | clean
+# make web | serve | web-unit: the page built with emscripten, served on 127.0.0.1, its unit tests
+# make windows | windows-package | windows-test: swarm.exe cross-built, its installer, its tests
 # Each target first installs the Debian packages it needs that are missing.
 # make install PREFIX=/usr/local DESTDIR=: where to install, and a staging root.
 
@@ -16,8 +17,9 @@ EMENV := EMSDK_PYTHON=/usr/bin/python3 NODE_PATH=/usr/share/nodejs
 EMCMAKE := $(EMENV) cmake -DCMAKE_TOOLCHAIN_FILE=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake
 PREFIX ?= /usr/local
 
-.PHONY: build run test install uninstall package bench soak pictures web serve web-unit format \
-	clean deps-build deps-test deps-bench deps-package deps-pictures deps-web
+.PHONY: build run test install uninstall package bench soak pictures format clean \
+	deps-build deps-test deps-bench deps-package deps-pictures \
+	web serve web-unit deps-web windows windows-package windows-test deps-windows
 
 deps-build:
 	@scripts/install-deps.sh build
@@ -63,6 +65,7 @@ test: deps-test
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 	@$(MAKE) web web-unit
+	@$(MAKE) windows-test
 
 bench: deps-bench
 	@cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DSWARM_TESTS=OFF -DSWARM_BENCH=ON >/dev/null
@@ -76,6 +79,26 @@ soak: deps-test build
 # program on a private Xvfb.
 pictures: deps-pictures build
 	@scripts/pictures.sh $(BUILD)/swarm
+
+# Windows: build-windows/swarm.exe cross-built with mingw-w64 against GLFW,
+# GLEW and GoogleTest built from Debian's sources into build-windows/deps
+# (once); the NSIS installer and the ZIP; its tests under Wine on a private
+# Xvfb (Wine makes even a hidden window through X).
+WINDOWS_BUILD := build-windows
+deps-windows:
+	@scripts/install-deps.sh windows
+windows: deps-windows
+	@scripts/windows-deps.sh $(WINDOWS_BUILD)
+	@cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	  -DCMAKE_FIND_ROOT_PATH=$(CURDIR)/$(WINDOWS_BUILD)/deps -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DSWARM_TESTS=ON >/dev/null
+	@cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target swarm
+windows-package: windows
+	@cd $(WINDOWS_BUILD) && cpack >/dev/null
+windows-test: windows
+	@cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+	@scripts/with-xvfb.sh scripts/with-wine.sh $(WINDOWS_BUILD) \
+	  sh -c 'cd $(WINDOWS_BUILD) && ctest --output-on-failure -j $(JOBS)'
 
 format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')
@@ -97,4 +120,4 @@ web-unit: deps-web
 	@cd $(WEB_TEST_BUILD) && $(EMENV) ctest --output-on-failure -j $(JOBS)
 
 clean:
-	@rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(WEB_BUILD) $(WEB_TEST_BUILD)
+	@rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(WEB_BUILD) $(WEB_TEST_BUILD) $(WINDOWS_BUILD)

@@ -24,8 +24,10 @@ float ofRandomFromDraw(int draw, float a, float b) {
   const float lo = a < b ? a : b;
   const float hi = a < b ? b : a;
   const float range = hi - lo;
-  // 2^-31 and 1 - 2^-23 are exact in single precision.
-  const float scale = 1.0f / 2147483648.0f;
+  // The draws run from 0 to RAND_MAX: 2^31 - 1 with glibc, 2^15 - 1 with
+  // Windows' C runtime. RAND_MAX + 1 rounds to that power of two as a float,
+  // so the scale (2^-31 or 2^-15) and 1 - 2^-23 are exact.
+  const float scale = 1.0f / (static_cast<float>(RAND_MAX) + 1.0f);
   const float belowOne = 1.0f - FLT_EPSILON;
   float t = static_cast<float>(draw) * range;
   t = t * scale;

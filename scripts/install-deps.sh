@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that a make target needs and that are missing.
-# Usage: scripts/install-deps.sh build|test|bench|soak|package|pictures|web
+# Usage: scripts/install-deps.sh build|test|bench|soak|package|pictures|web|windows
 # Says what it installs; uses sudo when not run as root.
 set -euo pipefail
 
@@ -20,6 +20,11 @@ pictures_pkgs=(xvfb xdotool x11-apps imagemagick webp)
 web_pkgs=(emscripten cmake make python3 googletest)
 # The page's tests run it in Debian's Chromium.
 web_test_pkgs=(chromium)
+# The Windows cross-build: mingw-w64 (posix threads), Debian's sources of
+# GLFW and GLEW (dpkg-source, the archive's keyring), GoogleTest's source,
+# Wine for the tests and NSIS for the installer.
+windows_pkgs=(g++-mingw-w64-x86-64-posix dpkg-dev debian-archive-keyring googletest wine wine64
+  nsis)
 
 want=("${build_pkgs[@]}")
 case "${1:-build}" in
@@ -30,7 +35,8 @@ case "${1:-build}" in
   package) want+=("${package_pkgs[@]}") ;;
   pictures) want+=("${pictures_pkgs[@]}") ;;
   web) want=("${web_pkgs[@]}") ;;
-  *) echo "usage: $0 build|test|bench|soak|package|pictures|web" >&2; exit 2 ;;
+  windows) want=(cmake make "${windows_pkgs[@]}") ;;
+  *) echo "usage: $0 build|test|bench|soak|package|pictures|web|windows" >&2; exit 2 ;;
 esac
 
 missing=()

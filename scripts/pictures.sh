@@ -6,6 +6,7 @@
 #   docs/swarm.png    one frame of the window at full size, pointer at rest
 #   dist/icons/SIZE/swarm.png   the icon: a square of that frame round the
 #                     pointer, its corners rounded off
+#   dist/windows/swarm.ico      the same icon for Windows, with 32, 24 and 16
 # Usage: scripts/pictures.sh path/to/swarm [REPO_DIR]
 set -euo pipefail
 [[ $# -ge 1 && $# -le 2 ]] || { echo "usage: $0 path/to/swarm [REPO_DIR]" >&2; exit 2; }
@@ -168,3 +169,11 @@ for size in "${icon_sizes[@]}"; do
     -compose DstIn -composite -depth 8 png:"$repo/dist/icons/${size}x${size}/swarm.png"
 done
 echo "wrote dist/icons/{$(IFS=,; echo "${icon_sizes[*]}")}/swarm.png"
+# Windows' icon of swarm.exe and its installer: the four sizes, and 32, 24
+# and 16 scaled down from 48.
+icons=$repo/dist/icons
+convert "$icons/256x256/swarm.png" "$icons/128x128/swarm.png" "$icons/64x64/swarm.png" \
+  "$icons/48x48/swarm.png" \( "$icons/48x48/swarm.png" -resize 32x32 \) \
+  \( "$icons/48x48/swarm.png" -resize 24x24 \) \( "$icons/48x48/swarm.png" -resize 16x16 \) \
+  "$repo/dist/windows/swarm.ico"
+echo "wrote dist/windows/swarm.ico"

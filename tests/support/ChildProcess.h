@@ -10,6 +10,8 @@
 // A program run as a child process with its standard output and standard
 // error each captured in an anonymous temporary file. The child is killed
 // with SIGKILL when the parent dies, and by the destructor if it still runs.
+// On Windows (ChildProcessWindows.cpp) pid() is the process handle, the
+// status is the exit code, and signal() is not available.
 class ChildProcess {
  public:
   // Environment changes for the child: a value sets the variable, nullopt
@@ -53,3 +55,7 @@ int runCommand(const std::vector<std::string>& argv, const ChildProcess::EnvChan
 
 // A human-readable account of a waitpid status: "exit 0", "signal 11".
 std::string describeStatus(int status);
+// The exit code of a status, or -1 when the child was killed by a signal.
+int exitCode(int status);
+// The path of the running test binary.
+std::string currentExecutable();

@@ -4,9 +4,7 @@
 // window instead of a GLFW one. Every operator new of this binary hands out
 // memory filled with garbage, so what main leaves uninitialised shows.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -134,14 +132,14 @@ TEST(Entry, MainSetsUpTheWindowThenRunsAZeroFilledApplication) {
 // Each run seeds the generator at start-up from the time and its process id,
 // so two runs of the program start from different squares.
 TEST(Entry, TwoRunsStartWithDifferentSquares) {
-  char self[PATH_MAX] = {};
-  ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+  const std::string self = currentExecutable();
+  ASSERT_FALSE(self.empty());
   std::string firstSquares[2];
   for (std::string& squares : firstSquares) {
     ChildProcess run;
     ASSERT_TRUE(run.start({self, "--first-squares"}));
     const auto status = run.wait(30);
-    ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
+    ASSERT_TRUE(status && exitCode(*status) == 0)
         << (status ? describeStatus(*status) : "still running") << "\n"
         << run.err();
     squares = run.out();

@@ -12,7 +12,7 @@ namespace {
 float expectedRandom(int draw, float lo, float hi) {
   volatile float t = static_cast<float>(draw);
   t = t * (hi - lo);
-  t = t * 4.656612873077393e-10f;  // 2^-31
+  t = t * (1.0f / (static_cast<float>(RAND_MAX) + 1.0f));  // 2^-31 (glibc), 2^-15 (Windows)
   t = t + lo;
   t = t * 0.99999988079071044921875f;  // 1 - 2^-23
   return t > lo ? t : lo;
@@ -37,7 +37,7 @@ TEST(ofRandom, ScalesOneDrawByTheFormula) {
 }
 
 TEST(ofRandom, TheLargestDrawStaysBelowTheUpperBound) {
-  // RAND_MAX rounds up to 2^31 as a float; the last factor keeps it below w.
+  // glibc's RAND_MAX rounds up to 2^31 as a float; the last factor keeps it below w.
   for (int w : {1, 2, 3, 255, 767, 768, 1023, 1024, 4096, 100000}) {
     const float r = ofRandomFromDraw(RAND_MAX, 0, static_cast<float>(w));
     EXPECT_LT(r, static_cast<float>(w)) << w;
@@ -52,12 +52,16 @@ TEST(ofRandom, EachCallTakesOneDrawAndStaysInRange) {
   int draws[1000];
   for (int& d : draws) d = std::rand();
   ofSeedRandom(42);
+  float highest = 0;
   for (int d : draws) {
     const float r = ofRandom(0, 768);
     ASSERT_EQ(r, ofRandomFromDraw(d, 0, 768));
     ASSERT_GE(r, 0.0f);
     ASSERT_LT(r, 768.0f);
+    highest = r > highest ? r : highest;
   }
+  // Whatever the C library's RAND_MAX, the draws spread over the range.
+  EXPECT_GT(highest, 700.0f);
 }
 
 TEST(ofRandom, StartUpsAtDifferentMomentsSeedDifferently) {
