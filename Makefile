@@ -48,8 +48,10 @@ package: deps-package build
 
 # The plain build and the sanitizer build, each with every test. The tests
 # start and stop their own Xvfb servers.
-test: deps-test
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSWARM_TESTS=ON >/dev/null
+# The plain build's tests also run swarm.exe and its installer under Wine.
+test: deps-test windows-package
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSWARM_TESTS=ON \
+	  -DSWARM_WINDOWS_EXE=$(CURDIR)/$(WINDOWS_BUILD)/swarm.exe >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DSWARM_SANITIZE=ON -DSWARM_TESTS=ON >/dev/null

@@ -14,6 +14,8 @@ wayland_pkgs=(weston libegl1 libegl-mesa0 libwayland-egl1 libwayland-cursor0 lib
 bench_pkgs=(libbenchmark-dev xvfb xdotool)
 package_pkgs=(dpkg-dev file)
 test_pkgs+=(desktop-file-utils "${package_pkgs[@]}")
+# The listing of the Windows ZIP.
+test_pkgs+=(unzip)
 pictures_pkgs=(xvfb xdotool x11-apps imagemagick webp)
 # The Windows cross-build: mingw-w64 (posix threads), Debian's sources of
 # GLFW and GLEW (dpkg-source, the archive's keyring), GoogleTest's source,

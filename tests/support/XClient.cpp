@@ -39,6 +39,13 @@ XClient::WindowId XClient::findViewableWindow(pid_t pid) { return findWindowOf(p
 
 XClient::WindowId XClient::findWindow(pid_t pid) { return findWindowOf(pid, false); }
 
+// Under Wine every Windows window is an X window: a program's IME window
+// and GLFW's message window as well, both never mapped.
+bool XClient::helperWindow(WindowId window) {
+  const std::optional<std::string> name = textProperty(window, "WM_NAME");
+  return name == "Default IME" || name == "GLFW message window";
+}
+
 XClient::WindowId XClient::findWindowOf(pid_t pid, bool viewableOnly) {
   if (!display_) return 0;
   const Atom pidAtom = XInternAtom(display_, "_NET_WM_PID", False);
@@ -57,7 +64,8 @@ XClient::WindowId XClient::findWindowOf(pid_t pid, bool viewableOnly) {
     if (XGetWindowProperty(display_, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format,
                            &items, &after, &data) == Success &&
         data && format == 32 && items == 1 &&
-        static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid) {
+        static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid &&
+        !helperWindow(children[i])) {
       XWindowAttributes attributes;
       if (!viewableOnly || (XGetWindowAttributes(display_, children[i], &attributes) &&
                             attributes.map_state == IsViewable)) {
