@@ -59,10 +59,16 @@ test: deps-test windows-package
 	@cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 	@$(MAKE) windows-test
 
-bench: deps-bench
+# The frame benchmark is also cross-built and timed under Wine.
+bench: deps-bench windows
 	@cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DSWARM_TESTS=OFF -DSWARM_BENCH=ON >/dev/null
 	@cmake --build $(BENCH_BUILD) -j $(JOBS)
-	@scripts/bench.sh $(BENCH_BUILD)
+	@cmake -S . -B $(WINDOWS_BENCH_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	  -DCMAKE_FIND_ROOT_PATH=$(CURDIR)/$(WINDOWS_BUILD)/deps -DCMAKE_BUILD_TYPE=Release \
+	  -DSWARM_TESTS=OFF -DSWARM_BENCH=ON >/dev/null
+	@cmake --build $(WINDOWS_BENCH_BUILD) -j $(JOBS) --target swarm_frame_bench
+	@SWARM_WINE_FRAME_BENCH=$(CURDIR)/$(WINDOWS_BENCH_BUILD)/bench/swarm_frame_bench.exe \
+	  scripts/bench.sh $(BENCH_BUILD)
 
 soak: deps-test build
 	@scripts/soak.sh $(BUILD)/swarm 60
@@ -76,6 +82,7 @@ pictures: deps-pictures build
 # GLEW and GoogleTest built from Debian's sources into build-windows/deps
 # (once); the NSIS installer and the ZIP; the display-free tests under Wine.
 WINDOWS_BUILD := build-windows
+WINDOWS_BENCH_BUILD := build-bench-windows
 deps-windows:
 	@scripts/install-deps.sh windows
 windows: deps-windows
@@ -94,4 +101,4 @@ format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	@rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(WINDOWS_BUILD)
+	@rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(WINDOWS_BUILD) $(WINDOWS_BENCH_BUILD)

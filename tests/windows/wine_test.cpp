@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <regex>
 
 #include "WineRun.h"
@@ -41,11 +42,21 @@ std::string consoleTwin() {
 TEST(Window, StartsSilentlyHiddenThenShowsA1024x768DrawingAreaWithoutTitle) {
   WineRun run;
   ASSERT_TRUE(run.launch());
-  ASSERT_TRUE(run.session.waitForCreatedWindow()) << "no window";
-  const auto created = run.session.x().geometry(run.session.window());
-  ASSERT_TRUE(created);
-  EXPECT_FALSE(created->viewable) << "shown before its first frame";
-  ASSERT_TRUE(run.session.waitUntilViewable()) << "the window was never shown";
+  // Each window of the program as first seen, until one is shown: the one
+  // shown must have been seen hidden first.
+  std::map<XClient::WindowId, bool> seenShown;
+  XClient::WindowId window = 0;
+  for (const double deadline = now() + patienceSeconds;
+       now() < deadline && run.session.app().alive(); sleepFor(0.001)) {
+    window = run.session.x().findWindow(run.session.app().pid());
+    const auto g = window ? run.session.x().geometry(window) : std::nullopt;
+    if (!g) continue;
+    seenShown.emplace(window, g->viewable);
+    if (g->viewable) break;
+  }
+  ASSERT_TRUE(window && seenShown.count(window)) << "no window";
+  EXPECT_FALSE(seenShown[window]) << "shown when created, before its first frame";
+  ASSERT_TRUE(run.session.waitForWindow()) << "the window was never shown";
   const Image first = run.session.waitForPicture();
   ASSERT_FALSE(first.empty()) << "nothing drawn";
   save(first, "first");
