@@ -80,7 +80,8 @@ pictures: deps-pictures build
 
 # Windows: build-windows/swarm.exe cross-built with mingw-w64 against GLFW,
 # GLEW and GoogleTest built from Debian's sources into build-windows/deps
-# (once); the NSIS installer and the ZIP; the display-free tests under Wine.
+# (once); the NSIS installer and the ZIP; its tests under Wine on a private
+# Xvfb (Wine makes even a hidden window through X).
 WINDOWS_BUILD := build-windows
 WINDOWS_BENCH_BUILD := build-bench-windows
 deps-windows:
@@ -95,7 +96,8 @@ windows-package: windows
 	@cd $(WINDOWS_BUILD) && cpack >/dev/null
 windows-test: windows
 	@cmake --build $(WINDOWS_BUILD) -j $(JOBS)
-	@scripts/with-wine.sh $(WINDOWS_BUILD) sh -c 'cd $(WINDOWS_BUILD) && ctest --output-on-failure -j $(JOBS)'
+	@scripts/with-xvfb.sh scripts/with-wine.sh $(WINDOWS_BUILD) \
+	  sh -c 'cd $(WINDOWS_BUILD) && ctest --output-on-failure -j $(JOBS)'
 
 format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')

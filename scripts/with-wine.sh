@@ -48,6 +48,6 @@ wineserver -w
 wineserver -p </dev/null >/dev/null 2>&1
 # The first program that needs the desktop starts explorer.exe, which keeps
 # the standard handles it inherits: started here, it holds no test's pipe.
-"$WINE" cmd /c exit >/dev/null 2>&1 </dev/null || true
+"$WINE" rundll32.exe user32.dll,GetDesktopWindow >/dev/null 2>&1 </dev/null || true
 [[ $mode == start ]] && exit 0
 "$@"

@@ -17,11 +17,9 @@ volatile LONG pendingRequest = 0;
 // Signalled once the run has ended; the close, log-off and shut-down
 // handlers wait for it, since the process ends when they return.
 HANDLE runEndedEvent = nullptr;
-// How long those handlers hold the process for the run to end. Windows
-// itself ends the process after 5 s (close) or 20 s (log-off, shut-down).
+// How long those handlers hold the process for the run to end; Windows
+// itself ends it a few seconds after the event (5 s for a closed console).
 constexpr DWORD runEndWaitMs = 4000;
-
-BOOL WINAPI onConsoleEvent(DWORD event);
 
 // The counterpart of the POSIX signal for each event, as the loop's status.
 int statusOf(DWORD event) {
@@ -49,18 +47,42 @@ BOOL WINAPI onConsoleEvent(DWORD event) {
   return TRUE;
 }
 
+// A GUI program (user32 loaded) gets no console events for log-off and
+// shut-down: Windows asks its top-level windows instead. A hidden window of
+// its own hears the end of the session during the loop's poll, so the frame
+// under way is complete; the run ends at the loop's next test, right after.
+LRESULT CALLBACK onSessionMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_ENDSESSION && wParam) {
+    InterlockedCompareExchange(&pendingRequest, SIGTERM, 0);
+    return 0;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+void watchSession() {
+  static HWND window = nullptr;
+  if (window) return;
+  WNDCLASSW windowClass{};
+  windowClass.lpfnWndProc = &onSessionMessage;
+  windowClass.hInstance = GetModuleHandleW(nullptr);
+  windowClass.lpszClassName = L"swarm session";
+  RegisterClassW(&windowClass);
+  window = CreateWindowExW(0, windowClass.lpszClassName, L"", WS_POPUP, 0, 0, 0, 0, nullptr,
+                           nullptr, windowClass.hInstance, nullptr);
+}
+
 bool validHandle(DWORD which) {
   const HANDLE h = GetStdHandle(which);
   return h != nullptr && h != INVALID_HANDLE_VALUE;
 }
 
 // A GUI program started from cmd or PowerShell has no console of its own
-// and no standard handles: its output would go nowhere. It attaches to the
-// console of its parent, when there is one, and writes there.
+// and, unless they are redirected, no standard handles: its output would go
+// nowhere. It attaches to the console of its parent, when there is one, so
+// that Ctrl+C there reaches it, and writes there what is not redirected.
 void attachParentConsole() {
   const bool out = validHandle(STD_OUTPUT_HANDLE);
   const bool err = validHandle(STD_ERROR_HANDLE);
-  if (out && err) return;
   if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;
   if (!out && std::freopen("CONOUT$", "w", stdout)) {
     SetStdHandle(STD_OUTPUT_HANDLE, reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stdout))));
@@ -124,8 +146,9 @@ const char* ofPlatform::programName() {
   return name;
 }
 
-// One window system, nothing to choose; its connection cannot be lost.
+// One window system, nothing to choose; its connection cannot be lost, but
+// the session can end.
 void ofPlatform::beforeWindowSystemInit() {}
-void ofPlatform::watchDisplay() {}
+void ofPlatform::watchDisplay() { watchSession(); }
 void ofPlatform::checkDisplay() {}
 bool ofPlatform::onWayland() { return false; }

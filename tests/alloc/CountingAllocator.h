@@ -5,8 +5,8 @@
 // Replaces the global allocation functions of the binary it is linked into
 // and counts the calls made on a thread while counting is on there. Other
 // threads (a GL driver's workers) are never counted. Under AddressSanitizer
-// the malloc family belongs to the sanitizer and only operator new is
-// replaced and counted.
+// the malloc family belongs to the sanitizer, and on Windows to the C
+// runtime: there only operator new is replaced and counted.
 
 struct AllocationCounts {
   long news = 0;     // operator new and new[], every form, whoever calls it

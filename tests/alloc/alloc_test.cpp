@@ -55,7 +55,7 @@ TEST(Allocation, TheCounterSeesOperatorNew) {
 
 TEST(Allocation, TheCounterSeesTheMallocFamily) {
   if (!mallocIsCounted)
-    GTEST_SKIP() << "under AddressSanitizer malloc is the sanitizer's, not replaced";
+    GTEST_SKIP() << "malloc is not replaced here (AddressSanitizer's, or Windows' C runtime)";
   const AllocationCounts c = countDuring([] {
     sink = std::malloc(8);
     sink = std::realloc(sink, 64);
@@ -79,7 +79,7 @@ TEST(Allocation, SwarmFramesMakeNoOperatorNewCall) {
 
 TEST(Allocation, SwarmFramesMakeNoMallocCall) {
   if (!mallocIsCounted) {
-    GTEST_SKIP() << "under AddressSanitizer malloc is the sanitizer's and is not replaced; "
+    GTEST_SKIP() << "malloc is not replaced here (AddressSanitizer's, or Windows' C runtime); "
                     "operator new is still counted";
   }
   SwarmRun run;

@@ -168,3 +168,21 @@ TEST(ConsoleStopRequestName, IsReadable) {
   EXPECT_EQ(ofPlatform::stopRequestName(SIGBREAK), "Ctrl+Break");
   EXPECT_EQ(ofPlatform::stopRequestName(SIGTERM), "Console closed, log-off or shut-down");
 }
+
+// A GUI program hears log-off and shut-down as its windows' end of the
+// session (user32 suppresses those two console events): the framework's
+// hidden window records it as a stop request, as the console events do.
+TEST(SessionEnd, IsRecordedAsAStopRequest) {
+  Harness harness;
+  ofPlatform::watchDisplay();
+  const HWND window = FindWindowW(L"swarm session", nullptr);
+  // Wine makes windows only with an X display: make windows-test starts one.
+  ASSERT_TRUE(window) << "the session window was not made: " << GetLastError();
+  EXPECT_EQ(GetWindowThreadProcessId(window, nullptr), GetCurrentThreadId());
+  EXPECT_FALSE(IsWindowVisible(window));
+  EXPECT_EQ(SendMessageW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE);
+  SendMessageW(window, WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF);
+  EXPECT_FALSE(ofPlatform::stopRequestPending()) << "a cancelled end of the session is no request";
+  SendMessageW(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+  EXPECT_EQ(ofPlatform::takeStopRequest(), SIGTERM);
+}
