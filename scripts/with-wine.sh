@@ -46,8 +46,14 @@ mkdir -p "$HOME"
 "$WINE" wineboot --init >/dev/null 2>&1
 wineserver -w
 wineserver -p </dev/null >/dev/null 2>&1
+# Tests that each bring an X server of their own (--start) leave the
+# desktop to the first program that shows a window: made without a display,
+# it would have none for any window. Their output goes to files, not pipes.
+if [[ $mode == start ]]; then
+  "$WINE" cmd /c exit >/dev/null 2>&1 </dev/null || true
+  exit 0
+fi
 # The first program that needs the desktop starts explorer.exe, which keeps
 # the standard handles it inherits: started here, it holds no test's pipe.
 "$WINE" rundll32.exe user32.dll,GetDesktopWindow >/dev/null 2>&1 </dev/null || true
-[[ $mode == start ]] && exit 0
 "$@"

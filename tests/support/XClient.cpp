@@ -39,11 +39,15 @@ XClient::WindowId XClient::findViewableWindow(pid_t pid) { return findWindowOf(p
 
 XClient::WindowId XClient::findWindow(pid_t pid) { return findWindowOf(pid, false); }
 
-// Under Wine every Windows window is an X window: a program's IME window
-// and GLFW's message window as well, both never mapped.
+// Under Wine every Windows window is an X window: a program's IME window,
+// GLFW's message window and windows of no size (1 x 1 in X) as well, all
+// never mapped.
 bool XClient::helperWindow(WindowId window) {
   const std::optional<std::string> name = textProperty(window, "WM_NAME");
-  return name == "Default IME" || name == "GLFW message window";
+  if (name == "Default IME" || name == "GLFW message window") return true;
+  XWindowAttributes a;
+  return XGetWindowAttributes(display_, window, &a) && a.width <= 1 && a.height <= 1 &&
+         a.map_state == IsUnmapped;
 }
 
 XClient::WindowId XClient::findWindowOf(pid_t pid, bool viewableOnly) {
