@@ -57,8 +57,10 @@ package: deps-package build
 
 # The plain build and the sanitizer build, each with every test. The tests
 # start and stop their own Xvfb servers.
-test: deps-test
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSWARM_TESTS=ON >/dev/null
+# The plain build's tests also run swarm.exe and its installer under Wine.
+test: deps-test windows-package
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSWARM_TESTS=ON \
+	  -DSWARM_WINDOWS_EXE=$(CURDIR)/$(WINDOWS_BUILD)/swarm.exe >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DSWARM_SANITIZE=ON -DSWARM_TESTS=ON >/dev/null
@@ -67,10 +69,16 @@ test: deps-test
 	@$(MAKE) web web-unit
 	@$(MAKE) windows-test
 
-bench: deps-bench
+# The frame benchmark is also cross-built and timed under Wine.
+bench: deps-bench windows
 	@cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DSWARM_TESTS=OFF -DSWARM_BENCH=ON >/dev/null
 	@cmake --build $(BENCH_BUILD) -j $(JOBS)
-	@scripts/bench.sh $(BENCH_BUILD)
+	@cmake -S . -B $(WINDOWS_BENCH_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	  -DCMAKE_FIND_ROOT_PATH=$(CURDIR)/$(WINDOWS_BUILD)/deps -DCMAKE_BUILD_TYPE=Release \
+	  -DSWARM_TESTS=OFF -DSWARM_BENCH=ON >/dev/null
+	@cmake --build $(WINDOWS_BENCH_BUILD) -j $(JOBS) --target swarm_frame_bench
+	@SWARM_WINE_FRAME_BENCH=$(CURDIR)/$(WINDOWS_BENCH_BUILD)/bench/swarm_frame_bench.exe \
+	  scripts/bench.sh $(BENCH_BUILD)
 
 soak: deps-test build
 	@scripts/soak.sh $(BUILD)/swarm 60
@@ -85,6 +93,7 @@ pictures: deps-pictures build
 # (once); the NSIS installer and the ZIP; its tests under Wine on a private
 # Xvfb (Wine makes even a hidden window through X).
 WINDOWS_BUILD := build-windows
+WINDOWS_BENCH_BUILD := build-bench-windows
 deps-windows:
 	@scripts/install-deps.sh windows
 windows: deps-windows
@@ -120,4 +129,5 @@ web-unit: deps-web
 	@cd $(WEB_TEST_BUILD) && $(EMENV) ctest --output-on-failure -j $(JOBS)
 
 clean:
-	@rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(WEB_BUILD) $(WEB_TEST_BUILD) $(WINDOWS_BUILD)
+	@rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(WEB_BUILD) $(WEB_TEST_BUILD) $(WINDOWS_BUILD) \
+	  $(WINDOWS_BENCH_BUILD)

@@ -3,7 +3,8 @@
 # draw without a display, then whole frames in a real window (on a private
 # Xvfb when DISPLAY is unset), then the same frames as a native Wayland
 # client of weston nested in a private Xvfb. Extra arguments go to the frame
-# benchmark.
+# benchmark. With SWARM_WINE_FRAME_BENCH naming swarm_frame_bench.exe, the frame
+# benchmark also runs under Wine.
 # Usage: scripts/bench.sh BUILD_DIR [--warmup N] [--frames N] [--rounds N]
 set -euo pipefail
 build=${1:?usage: $0 BUILD_DIR [frame benchmark options]}
@@ -24,3 +25,12 @@ libdir=$(cat "$build/bench/wayland-glfw-libdir")
 wayland_env=()
 if [[ -n $libdir ]]; then wayland_env=("LD_LIBRARY_PATH=$libdir"); fi
 "$here/with-xvfb.sh" "$here/with-weston.sh" env "${wayland_env[@]}" "${frame[@]}" --label weston
+# Under Wine, when the Makefile names a cross-built frame benchmark: the same
+# scenes through Wine's OpenGL in a fresh prefix on a private Xvfb.
+if [[ -n ${SWARM_WINE_FRAME_BENCH:-} ]]; then
+  "$here/with-xvfb.sh" "$here/with-wine.sh" "$(dirname "$SWARM_WINE_FRAME_BENCH")" \
+    bash -c '"$WINE" "$@" >"$0"' "$build/wine-frames.txt" "$SWARM_WINE_FRAME_BENCH" "$@" --label wine
+  # Written to a file, not a pipe: explorer.exe, which Wine starts for the
+  # first window, inherits the output and keeps a pipe open.
+  tr -d '\r' <"$build/wine-frames.txt"
+fi

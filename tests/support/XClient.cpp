@@ -39,6 +39,17 @@ XClient::WindowId XClient::findViewableWindow(pid_t pid) { return findWindowOf(p
 
 XClient::WindowId XClient::findWindow(pid_t pid) { return findWindowOf(pid, false); }
 
+// Under Wine every Windows window is an X window: a program's IME window,
+// GLFW's message window and windows of no size (1 x 1 in X) as well, all
+// never mapped.
+bool XClient::helperWindow(WindowId window) {
+  const std::optional<std::string> name = textProperty(window, "WM_NAME");
+  if (name == "Default IME" || name == "GLFW message window") return true;
+  XWindowAttributes a;
+  return XGetWindowAttributes(display_, window, &a) && a.width <= 1 && a.height <= 1 &&
+         a.map_state == IsUnmapped;
+}
+
 XClient::WindowId XClient::findWindowOf(pid_t pid, bool viewableOnly) {
   if (!display_) return 0;
   const Atom pidAtom = XInternAtom(display_, "_NET_WM_PID", False);
@@ -57,7 +68,8 @@ XClient::WindowId XClient::findWindowOf(pid_t pid, bool viewableOnly) {
     if (XGetWindowProperty(display_, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format,
                            &items, &after, &data) == Success &&
         data && format == 32 && items == 1 &&
-        static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid) {
+        static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid &&
+        !helperWindow(children[i])) {
       XWindowAttributes attributes;
       if (!viewableOnly || (XGetWindowAttributes(display_, children[i], &attributes) &&
                             attributes.map_state == IsViewable)) {

@@ -65,6 +65,7 @@ class XClient {
 
  private:
   WindowId findWindowOf(pid_t pid, bool viewableOnly);
+  bool helperWindow(WindowId window);
 
   struct _XDisplay* display_ = nullptr;
   int damageEventBase_ = -1;

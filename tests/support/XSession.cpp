@@ -1,5 +1,7 @@
 #include "XSession.h"
 
+#include <utility>
+
 XSession::~XSession() {
   // The program first: it must not see its server go away under it.
   app_.kill();
@@ -39,8 +41,12 @@ bool XSession::xdotool(const std::vector<std::string>& args) { return runXdotool
 bool XSession::movePointer(int x, int y) { return movePointerOn(*client_, display(), x, y); }
 
 bool XSession::launch(const std::string& binary, ChildProcess::EnvChanges env) {
+  return launch(std::vector<std::string>{binary}, std::move(env));
+}
+
+bool XSession::launch(const std::vector<std::string>& argv, ChildProcess::EnvChanges env) {
   env["DISPLAY"] = display();
-  return app_.start({binary}, env);
+  return app_.start(argv, env);
 }
 
 XSession::WindowId XSession::waitForCreatedWindow(double seconds) {
@@ -61,6 +67,12 @@ bool XSession::waitUntilViewable(double seconds) {
   while (window_ && now() < deadline && app_.alive()) {
     const std::optional<XClient::Geometry> g = client_->geometry(window_);
     if (g && g->viewable) return true;
+    // Under Wine the window first seen may be a helper window not named yet:
+    // look again until the program's own is found.
+    if (const WindowId again = client_->findWindow(app_.pid()); again && again != window_) {
+      window_ = again;
+      client_->watchFrames(window_);
+    }
     sleepFor(0.01);
   }
   return false;

@@ -51,6 +51,8 @@ class XSession {
 
   // Starts the program with DISPLAY set to the session's display.
   bool launch(const std::string& binary, ChildProcess::EnvChanges env = {});
+  // The same with a whole command line, e.g. a loader and the program.
+  bool launch(const std::vector<std::string>& argv, ChildProcess::EnvChanges env = {});
   ChildProcess& app() { return app_; }
 
   // Waits for the program's window, mapped or not, and counts its frames

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "SwarmRun.h"
+
+// swarm.exe (or another Windows program) through wine64 in the tests' shared
+// prefix, on a private Xvfb. The process started is the Wine process itself,
+// so its id is the window's _NET_WM_PID and signals reach Wine.
+struct WineRun {
+  XSession session;
+
+  // Parks the pointer off the window and starts `exe` (a Unix or Windows path).
+  testing::AssertionResult launch(const std::string& exe = SWARM_WINDOWS_EXE,
+                                  ChildProcess::EnvChanges env = {}) {
+    if (!session.start()) return testing::AssertionFailure() << "Xvfb did not start";
+    if (!session.movePointer(offWindowX, offWindowY)) {
+      return testing::AssertionFailure() << "could not park the pointer";
+    }
+    if (!session.launch({SWARM_WITH_WINE, "--run", SWARM_WINE_DIR, exe}, env)) {
+      return testing::AssertionFailure() << "could not start " << exe;
+    }
+    return testing::AssertionSuccess();
+  }
+
+  // Launches, then waits until the window is shown with a first non-black frame.
+  testing::AssertionResult start(const std::string& exe = SWARM_WINDOWS_EXE,
+                                 ChildProcess::EnvChanges env = {}) {
+    testing::AssertionResult launched = launch(exe, std::move(env));
+    if (!launched) return launched;
+    if (!session.waitForWindow()) return failed("no visible window");
+    if (session.waitForPicture().empty()) return failed("no picture");
+    return testing::AssertionSuccess();
+  }
+
+  // Moves the pointer to (x, y) in the drawing area. With no window manager
+  // Wine places the drawing area where it would sit inside a frame at the
+  // screen's origin, and keys go to the window under the pointer.
+  testing::AssertionResult pointAt(int x, int y) {
+    const auto g = session.x().geometry(session.window());
+    if (!g) return testing::AssertionFailure() << "the window is gone";
+    if (session.movePointer(g->x + x, g->y + y)) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "pointer did not reach (" << x << ", " << y << ")";
+  }
+
+  // Escape (the pointer must be over the window), then a clean end.
+  testing::AssertionResult escape() {
+    if (!session.xdotool({"key", "Escape"})) return testing::AssertionFailure() << "xdotool key";
+    return exitsCleanly(session.app(), patienceSeconds);
+  }
+
+  testing::AssertionResult failed(const char* what) {
+    testing::AssertionResult failure = testing::AssertionFailure() << what;
+    const std::optional<int> status = session.app().wait(0);
+    if (status) failure << "; the program ended: " << describeStatus(*status);
+    return failure << "\nstderr: [" << session.app().err() << "]";
+  }
+};
+
+// The lines of a program's output, without the C runtime's "\r".
+inline std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// Where Wine keeps drive C: of the tests' prefix.
+inline std::string driveC() { return std::string(SWARM_WINE_DIR) + "/wine-prefix/drive_c"; }
