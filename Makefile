@@ -10,14 +10,16 @@ ASAN_BUILD := build-asan
 BENCH_BUILD := build-bench
 WEB_BUILD := build-web
 WEB_TEST_BUILD := build-web-test
+WEB_PAGE_BUILD := build-web-page
 SERVE_PORT ?= 8000
 # Debian's emcc runs the first python3 on PATH and needs Debian's node modules.
 EMENV := EMSDK_PYTHON=/usr/bin/python3 NODE_PATH=/usr/share/nodejs
 EMCMAKE := $(EMENV) cmake -DCMAKE_TOOLCHAIN_FILE=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake
 PREFIX ?= /usr/local
 
-.PHONY: build run test install uninstall package bench soak pictures web serve web-unit format \
-	clean deps-build deps-test deps-bench deps-package deps-pictures deps-web
+.PHONY: build run test install uninstall package bench soak pictures web serve web-unit web-page format \
+	clean deps-build deps-test deps-bench deps-package deps-pictures deps-web \
+	deps-web-page
 
 deps-build:
 	@scripts/install-deps.sh build
@@ -31,6 +33,8 @@ deps-pictures:
 	@scripts/install-deps.sh pictures
 deps-web:
 	@scripts/install-deps.sh web
+deps-web-page:
+	@scripts/install-deps.sh web-page
 
 build: deps-build
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSWARM_TESTS=OFF >/dev/null
@@ -62,7 +66,7 @@ test: deps-test
 	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DSWARM_SANITIZE=ON -DSWARM_TESTS=ON >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
-	@$(MAKE) web web-unit
+	@$(MAKE) web web-unit web-page
 
 bench: deps-bench
 	@cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DSWARM_TESTS=OFF -DSWARM_BENCH=ON >/dev/null
@@ -96,5 +100,11 @@ web-unit: deps-web
 	@$(EMENV) cmake --build $(WEB_TEST_BUILD) -j $(JOBS)
 	@cd $(WEB_TEST_BUILD) && $(EMENV) ctest --output-on-failure -j $(JOBS)
 
+# The page of make web in headless Chromium, driven by puppeteer-core.
+web-page: deps-web-page web
+	@cmake -S tests/web -B $(WEB_PAGE_BUILD) -DSWARM_PAGE_DIR=$(abspath $(WEB_BUILD)) >/dev/null
+	@cmake --build $(WEB_PAGE_BUILD)
+	@cd $(WEB_PAGE_BUILD) && ctest --output-on-failure -j $(JOBS)
+
 clean:
-	@rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(WEB_BUILD) $(WEB_TEST_BUILD)
+	@rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(WEB_BUILD) $(WEB_TEST_BUILD) $(WEB_PAGE_BUILD)
