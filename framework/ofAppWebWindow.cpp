@@ -24,6 +24,9 @@ enum ReportKind { Move = 1, Button = 2, Enter = 3, Scroll = 4, Key = 5, Resize =
 static_assert(offsetof(ofAppWebWindow::Report, kind) == 24, "layout written by the page");
 static_assert(offsetof(ofAppWebWindow::Report, key) == 44, "layout written by the page");
 
+// The page's side of the backend, in JavaScript (kept out of clang-format).
+// clang-format off
+
 // Listens on the canvas (pointer, wheel), on the page (keys) and watches the
 // canvas's CSS size; each report is queued for the next poll. Pointer
 // capture keeps a drag's positions coming from outside the canvas,
@@ -31,64 +34,45 @@ static_assert(offsetof(ofAppWebWindow::Report, key) == 44, "layout written by th
 EM_JS(int, pageAttach, (), {
   var canvas = document.getElementById("canvas");
   if (!canvas || !canvas.parentElement) return 0;
-  var w = {canvas : canvas, frame : canvas.parentElement, queue : [], listeners : []};
+  var w = {canvas: canvas, frame: canvas.parentElement, queue: [], listeners: []};
   Module.ofWebWindow = w;
   w.frame.style.visibility = "hidden";
   var push = function(r) { w.queue.push(r); };
   var listen = function(target, type, f) {
     target.addEventListener(type, f);
-    w.listeners.push([ target, type, f ]);
+    w.listeners.push([target, type, f]);
   };
-  var move = function(e) {
-    var r = canvas.getBoundingClientRect();
-    push({kind : 1, x : e.clientX - r.left, y : e.clientY - r.top});
-  };
-  var buttonMask = [ 1, 4, 2, 8, 16 ];
-  listen(
-      canvas, "pointermove", function(e) {
-        move(e);
-        // A second button pressed or released while one is held.
-        if (e.button >= 0) {
-          push({
-            kind : 2,
-            button : e.button,
-            pressed : (e.buttons & (buttonMask[e.button] || 0)) ? 1 : 0
-          });
-        }
-      });
-  listen(
-      canvas, "pointerdown", function(e) {
-        canvas.setPointerCapture(e.pointerId);
-        e.preventDefault();
-        push({kind : 2, button : e.button, pressed : 1});
-      });
-  listen(
-      canvas, "pointerup", function(e) { push({kind : 2, button : e.button, pressed : 0}); });
-  listen(
-      canvas, "pointerenter", function(e) { push({kind : 3, pressed : 1}); });
-  listen(
-      canvas, "pointerleave", function(e) { push({kind : 3, pressed : 0}); });
-  listen(
-      canvas, "wheel",
-      function(e) { push({kind : 4, x : -Math.sign(e.deltaX), y : -Math.sign(e.deltaY)}); });
-  listen(
-      canvas, "contextmenu", function(e) { e.preventDefault(); });
+  var buttonMask = [1, 4, 2, 8, 16];
+  listen(canvas, "pointermove", function(e) {
+    var box = canvas.getBoundingClientRect();
+    push({kind: 1, x: e.clientX - box.left, y: e.clientY - box.top});
+    // A second button pressed or released while another is held.
+    if (e.button >= 0) {
+      push({kind: 2, button: e.button, pressed: (e.buttons & buttonMask[e.button]) ? 1 : 0});
+    }
+  });
+  listen(canvas, "pointerdown", function(e) {
+    canvas.setPointerCapture(e.pointerId);
+    e.preventDefault();
+    push({kind: 2, button: e.button, pressed: 1});
+  });
+  listen(canvas, "pointerup", function(e) { push({kind: 2, button: e.button, pressed: 0}); });
+  listen(canvas, "pointerenter", function() { push({kind: 3, pressed: 1}); });
+  listen(canvas, "pointerleave", function() { push({kind: 3, pressed: 0}); });
+  listen(canvas, "wheel", function(e) {
+    push({kind: 4, x: -Math.sign(e.deltaX), y: -Math.sign(e.deltaY)});
+  });
+  listen(canvas, "contextmenu", function(e) { e.preventDefault(); });
   var key = function(pressed) {
     return function(e) {
-      push({
-        kind : 5,
-        pressed : pressed,
-        repeat : e.repeat ? 1 : 0,
-        key : e.key,
-        keyCode : e.keyCode
-      });
+      push({kind: 5, pressed: pressed, repeat: e.repeat ? 1 : 0, key: e.key, keyCode: e.keyCode});
     };
   };
   listen(window, "keydown", key(1));
   listen(window, "keyup", key(0));
   w.observer = new ResizeObserver(function(entries) {
     var box = entries[entries.length - 1].contentRect;
-    push({kind : 6, x : box.width, y : box.height, ratio : window.devicePixelRatio || 1});
+    push({kind: 6, x: box.width, y: box.height, ratio: window.devicePixelRatio || 1});
   });
   w.observer.observe(canvas);
   return 1;
@@ -104,9 +88,10 @@ EM_JS(void, pageDetach, (), {
   w.queue = [];
 });
 
-// Writes the oldest queued report into `out`; 0 when there is none. A key
-// name that is not ASCII is written empty.
-EM_JS(int, pageNextReport, (ofAppWebWindow::Report * out), {
+// Writes the oldest queued report into `out` in the layout of
+// ofAppWebWindow::Report; 0 when there is none. A key name that is not
+// printable ASCII, or longer than the field, is written empty.
+EM_JS(int, pageNextReport, (ofAppWebWindow::Report* out), {
   var w = Module.ofWebWindow;
   if (!w || w.queue.length == 0) return 0;
   var r = w.queue.shift();
@@ -143,6 +128,8 @@ EM_JS(void, pageCaptureTaken, (const unsigned char* pixels, int size, double fra
   if (Module.ofCaptureTaken) Module.ofCaptureTaken(HEAPU8.slice(pixels, pixels + size), frame);
 });
 
+// clang-format on
+
 int toInt(double v) { return static_cast<int>(std::lround(v)); }
 }  // namespace
 
@@ -161,12 +148,12 @@ bool ofAppWebWindow::setup(const ofGLWindowSettings& s) {
   // only says whether to antialias, and the browser picks the samples.
   EmscriptenWebGLContextAttributes attributes;
   emscripten_webgl_init_context_attributes(&attributes);
-  attributes.alpha = EM_FALSE;
+  attributes.alpha = false;
   attributes.depth = s.depthBits > 0;
   attributes.stencil = s.stencilBits > 0;
   attributes.antialias = s.numSamples > 0;
-  attributes.premultipliedAlpha = EM_TRUE;
-  attributes.preserveDrawingBuffer = EM_FALSE;
+  attributes.premultipliedAlpha = true;
+  attributes.preserveDrawingBuffer = false;
   attributes.majorVersion = 1;
   attributes.minorVersion = 0;
   context_ = emscripten_webgl_create_context(canvasSelector, &attributes);

@@ -18,22 +18,23 @@ pictures_pkgs=(xvfb xdotool x11-apps imagemagick webp)
 # The page: Debian's emscripten (its node and clang come with it), python3 to
 # serve the page, GoogleTest's source for the unit tests under node.
 web_pkgs=(emscripten cmake make python3 googletest)
-# The page's tests: Debian's Chromium, and node and npm for puppeteer-core
-# (Debian's nodejs and npm only where no node or npm is on PATH).
-web_page_pkgs=(chromium cmake make)
-command -v node >/dev/null || web_page_pkgs+=(nodejs)
-command -v npm >/dev/null || web_page_pkgs+=(npm)
+# The page's tests run it in Debian's Chromium, driven from node with
+# puppeteer-core from npm (Debian's nodejs and npm only where no node or
+# npm is on PATH).
+web_test_pkgs=(chromium)
+command -v node >/dev/null || web_test_pkgs+=(nodejs)
+command -v npm >/dev/null || web_test_pkgs+=(npm)
 
 want=("${build_pkgs[@]}")
 case "${1:-build}" in
   build) ;;
-  test) want+=("${test_pkgs[@]}" "${wayland_pkgs[@]}" "${web_pkgs[@]}" "${web_page_pkgs[@]}") ;;
+  test) want+=("${test_pkgs[@]}" "${wayland_pkgs[@]}" "${web_pkgs[@]}" "${web_test_pkgs[@]}") ;;
   bench) want+=("${test_pkgs[@]}" "${wayland_pkgs[@]}" "${bench_pkgs[@]}") ;;
   soak) want+=("${test_pkgs[@]}") ;;
   package) want+=("${package_pkgs[@]}") ;;
   pictures) want+=("${pictures_pkgs[@]}") ;;
   web) want=("${web_pkgs[@]}") ;;
-  web-page) want=("${web_page_pkgs[@]}") ;;
+  web-page) want=("${web_test_pkgs[@]}" cmake make) ;;
   *) echo "usage: $0 build|test|bench|soak|package|pictures|web|web-page" >&2; exit 2 ;;
 esac
 
