@@ -1,4 +1,5 @@
 # make build | run | test | install | uninstall | package | bench | soak | pictures | web | serve |
+# web-page | web-picture |
 # format | clean
 # Each target first installs the Debian packages it needs that are missing.
 # make install PREFIX=/usr/local DESTDIR=: where to install, and a staging root.
@@ -11,13 +12,14 @@ BENCH_BUILD := build-bench
 WEB_BUILD := build-web
 WEB_TEST_BUILD := build-web-test
 WEB_PAGE_BUILD := build-web-page
+WEB_BENCH_BUILD := build-web-bench
 SERVE_PORT ?= 8000
 # Debian's emcc runs the first python3 on PATH and needs Debian's node modules.
 EMENV := EMSDK_PYTHON=/usr/bin/python3 NODE_PATH=/usr/share/nodejs
 EMCMAKE := $(EMENV) cmake -DCMAKE_TOOLCHAIN_FILE=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake
 PREFIX ?= /usr/local
 
-.PHONY: build run test install uninstall package bench soak pictures web serve web-unit web-page format \
+.PHONY: build run test install uninstall package bench soak pictures web serve web-unit web-page web-page-modules web-picture format \
 	clean deps-build deps-test deps-bench deps-package deps-pictures deps-web \
 	deps-web-page
 
@@ -71,7 +73,11 @@ test: deps-test
 bench: deps-bench
 	@cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DSWARM_TESTS=OFF -DSWARM_BENCH=ON >/dev/null
 	@cmake --build $(BENCH_BUILD) -j $(JOBS)
-	@scripts/bench.sh $(BENCH_BUILD)
+	@$(MAKE) web-page-modules
+	@$(EMCMAKE) -S . -B $(WEB_BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DSWARM_TESTS=OFF -DSWARM_BENCH=ON >/dev/null
+	@$(EMENV) cmake --build $(WEB_BENCH_BUILD) -j $(JOBS) --target swarm_update_draw
+	@WEB_BENCH=$(WEB_BENCH_BUILD) WEB_PAGE=$(abspath $(WEB_BUILD)) \
+	  PAGE_MODULES=$(abspath $(WEB_PAGE_BUILD))/node_modules scripts/bench.sh $(BENCH_BUILD)
 
 soak: deps-test build
 	@scripts/soak.sh $(BUILD)/swarm 60
@@ -80,6 +86,11 @@ soak: deps-test build
 # program on a private Xvfb.
 pictures: deps-pictures build
 	@scripts/pictures.sh $(BUILD)/swarm
+	@$(MAKE) web-picture
+
+# The README's picture of the page, in headless Chromium.
+web-picture: web-page-modules
+	@scripts/web-picture.sh $(WEB_BUILD) $(WEB_PAGE_BUILD)/node_modules
 
 format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')
@@ -101,10 +112,12 @@ web-unit: deps-web
 	@cd $(WEB_TEST_BUILD) && $(EMENV) ctest --output-on-failure -j $(JOBS)
 
 # The page of make web in headless Chromium, driven by puppeteer-core.
-web-page: deps-web-page web
-	@cmake -S tests/web -B $(WEB_PAGE_BUILD) -DSWARM_PAGE_DIR=$(abspath $(WEB_BUILD)) >/dev/null
-	@cmake --build $(WEB_PAGE_BUILD)
+web-page: web-page-modules
 	@cd $(WEB_PAGE_BUILD) && ctest --output-on-failure -j $(JOBS)
 
+web-page-modules: deps-web-page web
+	@cmake -S tests/web -B $(WEB_PAGE_BUILD) -DSWARM_PAGE_DIR=$(abspath $(WEB_BUILD)) >/dev/null
+	@cmake --build $(WEB_PAGE_BUILD)
+
 clean:
-	@rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(WEB_BUILD) $(WEB_TEST_BUILD) $(WEB_PAGE_BUILD)
+	@rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(WEB_BUILD) $(WEB_TEST_BUILD) $(WEB_PAGE_BUILD) $(WEB_BENCH_BUILD)

@@ -2,8 +2,8 @@
 # Runs the benchmarks of a build configured with -DSWARM_BENCH=ON: update and
 # draw without a display, then whole frames in a real window (on a private
 # Xvfb when DISPLAY is unset), then the same frames as a native Wayland
-# client of weston nested in a private Xvfb. Extra arguments go to the frame
-# benchmark.
+# client of weston nested in a private Xvfb; with WEB_BENCH and WEB_PAGE set,
+# the same in a browser. Extra arguments go to the frame benchmark.
 # Usage: scripts/bench.sh BUILD_DIR [--warmup N] [--frames N] [--rounds N]
 set -euo pipefail
 build=${1:?usage: $0 BUILD_DIR [frame benchmark options]}
@@ -12,6 +12,12 @@ here=$(cd "$(dirname "$0")" && pwd)
 nproc_count=$(nproc)
 echo "cores: $nproc_count"
 "$build/bench/swarm_app_bench"
+"$build/bench/swarm_update_draw" native
+# The same update + draw as wasm under node, from a browser build of the
+# benchmarks named in WEB_BENCH.
+if [[ -n ${WEB_BENCH:-} ]]; then
+  node "$WEB_BENCH/bench/swarm_update_draw.js" "wasm, node $(node --version)"
+fi
 frame=("$build/bench/swarm_frame_bench" "$@")
 if [[ -z "${DISPLAY:-}" ]]; then
   "$here/with-xvfb.sh" "${frame[@]}"
@@ -24,3 +30,9 @@ libdir=$(cat "$build/bench/wayland-glfw-libdir")
 wayland_env=()
 if [[ -n $libdir ]]; then wayland_env=("LD_LIBRARY_PATH=$libdir"); fi
 "$here/with-xvfb.sh" "$here/with-weston.sh" env "${wayland_env[@]}" "${frame[@]}" --label weston
+# The page (WEB_PAGE, a make web build) in headless Chromium, on the
+# puppeteer-core installed in PAGE_MODULES.
+if [[ -n ${WEB_PAGE:-} ]]; then
+  NODE_PATH=$PAGE_MODULES SWARM_PAGE_DIR=$WEB_PAGE SWARM_PAGE_WORK=$PAGE_MODULES/../work \
+    node "$here/../bench/web/page_bench.js"
+fi

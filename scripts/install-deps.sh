@@ -29,7 +29,8 @@ want=("${build_pkgs[@]}")
 case "${1:-build}" in
   build) ;;
   test) want+=("${test_pkgs[@]}" "${wayland_pkgs[@]}" "${web_pkgs[@]}" "${web_test_pkgs[@]}") ;;
-  bench) want+=("${test_pkgs[@]}" "${wayland_pkgs[@]}" "${bench_pkgs[@]}") ;;
+  bench) want+=("${test_pkgs[@]}" "${wayland_pkgs[@]}" "${bench_pkgs[@]}" "${web_pkgs[@]}"
+    "${web_test_pkgs[@]}") ;;
   soak) want+=("${test_pkgs[@]}") ;;
   package) want+=("${package_pkgs[@]}") ;;
   pictures) want+=("${pictures_pkgs[@]}") ;;

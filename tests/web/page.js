@@ -93,8 +93,9 @@ async function launch({ args = [] } = {}) {
 
 // The page in a fresh browser, with everything it writes to its console
 // and every uncaught error collected. Resolves once the page has loaded;
-// `started` waits for the first frame.
-async function open({ deviceScaleFactor = 1, query = "", args = [] } = {}) {
+// `started` waits for the first frame. `setUp` runs in the page before its
+// own scripts.
+async function open({ deviceScaleFactor = 1, query = "", args = [], width = 1100, setUp } = {}) {
   if (!pageDir) throw new Error("SWARM_PAGE_DIR names no built page");
   fs.mkdirSync(workDir, { recursive: true });
   const server = await serve(path.resolve(pageDir));
@@ -104,7 +105,8 @@ async function open({ deviceScaleFactor = 1, query = "", args = [] } = {}) {
   page.on("console", (m) => messages.push(`${m.type()}: ${m.text()}`));
   page.on("pageerror", (e) => messages.push(`page error: ${e.message}`));
   page.on("requestfailed", (r) => messages.push(`request failed: ${r.url()}`));
-  await page.setViewport({ width: 1100, height: 850, deviceScaleFactor });
+  await page.setViewport({ width, height: 850, deviceScaleFactor });
+  if (setUp) await page.evaluateOnNewDocument(setUp);
   await page.goto(server.url + query, { waitUntil: "load" });
   return {
     page,
@@ -143,17 +145,19 @@ async function started(page) {
 }
 
 // The drawing area's pixels (rows top down) as glReadPixels reads them at
-// the end of the next frame: {frame, width, height, rgba}.
-async function readPixels(page, rect) {
+// the end of the next frame: {frame, width, height, rgba}. `before` runs in
+// the page just before the read is asked for.
+async function readPixels(page, rect, before) {
   const r = rect || (await page.evaluate(() => ({ x: 0, y: 0, width: swarm.width(), height: swarm.height() })));
-  const got = await page.evaluate(async ({ x, y, width, height }) => {
+  const got = await page.evaluate(async ({ x, y, width, height }, before) => {
+    if (before) new Function(`(${before})()`)();
     const { frame, data } = await swarm.readPixels(x, y, width, height);
     let text = "";
     for (let i = 0; i < data.length; i += 0x8000) {
       text += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
     }
     return { frame, base64: btoa(text) };
-  }, r);
+  }, r, before ? before.toString() : null);
   return { frame: got.frame, width: r.width, height: r.height, rgba: Buffer.from(got.base64, "base64") };
 }
 
