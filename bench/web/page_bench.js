@@ -1,7 +1,8 @@
 // The page's frame in headless Chromium with its frame-rate limit off,
 // against a batched WebGL scene in the same page: the squares the swarm drew
 // in one buffer each frame, drawn with one drawArrays on a second canvas of
-// the same size and kind. In interleaved rounds the swarm runs while its
+// the same size and kind (the swarm's context attributes, its depth buffer
+// too). In interleaved rounds the swarm runs while its
 // uploads are kept, then its animation frames are held while the batched
 // scene draws the same frames again. Every timed frame is finished before
 // the next (a read of one pixel), so that the times are of drawing, not of
@@ -60,10 +61,8 @@ function setUpBatched() {
   canvas.height = 768;
   canvas.style.cssText = "position: absolute; left: 1050px; top: 8px; width: 1024px; height: 768px";
   document.body.appendChild(canvas);
-  const gl = canvas.getContext("webgl", {
-    alpha: false, depth: false, stencil: false, antialias: true, premultipliedAlpha: true,
-    preserveDrawingBuffer: false,
-  });
+  // A context of the same kind as the swarm's.
+  const gl = canvas.getContext("webgl", document.getElementById("canvas").getContext("webgl").getContextAttributes());
   const shader = (type, source) => {
     const s = gl.createShader(type);
     gl.shaderSource(s, source);
@@ -160,6 +159,7 @@ async function bench(page) {
   for (let i = 0; i < batched.length; i += 4) {
     differ += [0, 1, 2].some((c) => batched[i + c] !== swarmFrame.rgba[i + c]) ? 1 : 0;
   }
+  // SWARM_BENCH_SAVE=1 keeps both frames under the work directory's captures.
   if (process.env.SWARM_BENCH_SAVE) {
     web.saveImage("bench-swarm", swarmFrame);
     web.saveImage("bench-batched", { width: 1024, height: 768, rgba: batched });
