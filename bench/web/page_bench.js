@@ -35,18 +35,22 @@ function benchHooks() {
   window.requestAnimationFrame = (f) => (holding ? (held.push(f), 0) : frame(f));
   window.benchHold = () => { holding = true; };
   window.benchRelease = () => { holding = false; held.splice(0).forEach(frame); };
-  // record: the next upload is kept in vertices; recording: every upload
-  // is added to frames.
-  window.benchUploads = { record: false, vertices: null, recording: false, frames: [] };
+  // record: the next upload is kept in vertices. recording: every upload
+  // is copied into store, allocated beforehand (nothing allocated while the
+  // swarm is timed but a view), one slot of `slot` floats per frame.
+  window.benchUploads = { record: false, vertices: null, recording: false, store: null, slot: 0, lengths: [] };
   const bufferSubData = WebGLRenderingContext.prototype.bufferSubData;
   WebGLRenderingContext.prototype.bufferSubData = function (target, offset, data, ...rest) {
     const u = window.benchUploads;
-    if (u.record || u.recording) {
+    if (u.record) {
       // The bytes of the upload, as the floats they are.
-      const vertices = new Float32Array(data.buffer.slice(data.byteOffset, data.byteOffset + data.byteLength));
-      if (u.record) u.vertices = vertices;
-      if (u.recording) u.frames.push(vertices);
       u.record = false;
+      u.vertices = new Float32Array(data.buffer.slice(data.byteOffset, data.byteOffset + data.byteLength));
+    }
+    if (u.recording && u.lengths.length * u.slot < u.store.length) {
+      const floats = new Float32Array(data.buffer, data.byteOffset, data.byteLength >> 2);
+      u.store.set(floats.subarray(0, u.slot), u.lengths.length * u.slot);
+      u.lengths.push(Math.min(floats.length, u.slot));
     }
     return bufferSubData.call(this, target, offset, data, ...rest);
   };
@@ -71,7 +75,9 @@ function setUpBatched() {
   };
   const program = gl.createProgram();
   gl.attachShader(program, shader(gl.VERTEX_SHADER,
-    "attribute vec2 p; void main() { gl_Position = vec4(p.x / 512.0 - 1.0, 1.0 - p.y / 384.0, 0.0, 1.0); }"));
+    // The swarm's own arithmetic, so that vertices land on the same pixels.
+    "attribute vec2 p; uniform vec2 s; void main() {" +
+    " gl_Position = vec4(p.x * 2.0 / s.x - 1.0, 1.0 - p.y * 2.0 / s.y, 0.0, 1.0); }"));
   gl.attachShader(program, shader(gl.FRAGMENT_SHADER,
     "precision mediump float; uniform vec4 c; void main() { gl_FragColor = c; }"));
   gl.linkProgram(program);
@@ -85,11 +91,20 @@ function setUpBatched() {
   let scene = [positionsOf(vertices)];
   let next = 0;
   // The frames the swarm drew while recording, to be drawn again in order.
+  const u = window.benchUploads;
+  u.slot = vertices.length;
+  window.benchRecord = (frames) => {
+    if (!u.store || u.store.length < frames * u.slot) u.store = new Float32Array(frames * u.slot);
+    u.lengths = [];
+    u.recording = true;
+  };
   window.benchReplay = () => {
-    scene = window.benchUploads.frames.splice(0).map(positionsOf);
+    u.recording = false;
+    scene = u.lengths.map((n, i) => positionsOf(u.store.subarray(i * u.slot, i * u.slot + n)));
     next = 0;
   };
   gl.uniform4f(gl.getUniformLocation(program, "c"), vertices[2], vertices[3], vertices[4], vertices[5]);
+  gl.uniform2f(gl.getUniformLocation(program, "s"), 1024, 768);
   gl.bindBuffer(gl.ARRAY_BUFFER, gl.createBuffer());
   gl.bufferData(gl.ARRAY_BUFFER, 1024 * 6 * 8, gl.DYNAMIC_DRAW);
   gl.enableVertexAttribArray(0);
@@ -173,11 +188,10 @@ async function bench(page) {
   for (let r = 0; r < rounds; ++r) {
     const [ms, drawn] = await page.evaluate(async (n) => {
       const first = swarm.frames();
-      window.benchUploads.recording = true;
+      window.benchRecord(n + 2);
       window.benchRelease();
       const ms = await window.benchTime(n, "swarm");
       window.benchHold();
-      window.benchUploads.recording = false;
       window.benchReplay();
       return [ms, swarm.frames() - first];
     }, frames);

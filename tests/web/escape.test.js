@@ -6,11 +6,18 @@ const test = require("node:test");
 const assert = require("node:assert");
 const web = require("./page.js");
 
-// Resolves after `count` animation frames of the page itself.
+// Resolves after `count` animation frames of the page itself, or fails
+// after the patience.
 const animationFrames = (page, count) =>
   page.evaluate(
-    (n) => new Promise((done) => { const step = () => (--n > 0 ? requestAnimationFrame(step) : done()); requestAnimationFrame(step); }),
-    count
+    (n, patience) =>
+      new Promise((done, fail) => {
+        setTimeout(() => fail(new Error(`no ${n} animation frames`)), patience);
+        const step = () => (--n > 0 ? requestAnimationFrame(step) : done());
+        requestAnimationFrame(step);
+      }),
+    count,
+    web.patienceMs
   );
 
 test("Escape ends the run with status 0 and keeps the last frame", () =>
