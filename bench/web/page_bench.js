@@ -60,13 +60,19 @@ function benchHooks() {
 // a timer of animation frames.
 function setUpBatched() {
   const vertices = window.benchUploads.vertices;
+  // In a frame of its own like the swarm's (with its resize handle).
+  const swarmCanvas = document.getElementById("canvas");
+  const frame = document.createElement("div");
+  frame.style.cssText = "position: absolute; left: 1050px; top: 0; margin: 8px; width: 1024px; " +
+    "height: 768px; resize: both; overflow: hidden";
   const canvas = document.createElement("canvas");
+  canvas.style.cssText = "display: block; width: 100%; height: 100%";
   canvas.width = 1024;
   canvas.height = 768;
-  canvas.style.cssText = "position: absolute; left: 1050px; top: 8px; width: 1024px; height: 768px";
-  document.body.appendChild(canvas);
+  frame.appendChild(canvas);
+  document.body.appendChild(frame);
   // A context of the same kind as the swarm's.
-  const gl = canvas.getContext("webgl", document.getElementById("canvas").getContext("webgl").getContextAttributes());
+  const gl = canvas.getContext("webgl", swarmCanvas.getContext("webgl").getContextAttributes());
   const shader = (type, source) => {
     const s = gl.createShader(type);
     gl.shaderSource(s, source);
@@ -178,6 +184,7 @@ async function bench(page) {
   if (process.env.SWARM_BENCH_SAVE) {
     web.saveImage("bench-swarm", swarmFrame);
     web.saveImage("bench-batched", { width: 1024, height: 768, rgba: batched });
+    await page.screenshot({ path: web.capturePath("bench-page") });
   }
   if (differ) throw new Error(`the batched frame differs from the swarm's in ${differ} pixels`);
   if (web.litPixels(swarmFrame) < 1024 * 768 * 0.3) throw new Error("the swarm's frame is nearly black");

@@ -1,13 +1,6 @@
 // Pixel measures of read-back frames (RGBA, rows top down).
 "use strict";
 
-// How many pixels show each value of one channel.
-function histogram({ rgba }, channel) {
-  const counts = new Array(256).fill(0);
-  for (let i = channel; i < rgba.length; i += 4) ++counts[rgba[i]];
-  return counts;
-}
-
 // The values of one channel inside areas of one layer count: pixels whose
 // 3 x 3 neighbourhood holds their value alone (multisampled edges mix two
 // counts), and only values that at least `least` such pixels show.
@@ -65,18 +58,4 @@ function meanGreen({ width, height, rgba }, cx, cy, r0, r1) {
   return n ? sum / n : 0;
 }
 
-// The mean distance from (cx, cy) of the picture's light, weighted by green.
-function meanDistance({ width, height, rgba }, cx, cy) {
-  let sum = 0;
-  let weight = 0;
-  for (let y = 0; y < height; ++y) {
-    for (let x = 0; x < width; ++x) {
-      const g = rgba[(y * width + x) * 4 + 1];
-      sum += g * Math.hypot(x - cx, y - cy);
-      weight += g;
-    }
-  }
-  return weight ? sum / weight : 0;
-}
-
-module.exports = { histogram, interiorValues, oneLayerColour, tinted, meanGreen, meanDistance };
+module.exports = { interiorValues, oneLayerColour, tinted, meanGreen };
