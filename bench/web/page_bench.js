@@ -2,9 +2,9 @@
 // against a batched WebGL scene in the same page: the squares the swarm drew
 // in one buffer each frame, drawn with one drawArrays on a second canvas of
 // the same size and kind (the swarm's context attributes, its depth buffer
-// too). In interleaved rounds the swarm runs while its
-// uploads are kept, then its animation frames are held while the batched
-// scene draws the same frames again. Every timed frame is finished before
+// too). The swarm's uploads of one round's worth of frames are kept first;
+// then in interleaved rounds the swarm runs, and its animation frames are
+// held while the batched scene draws those frames again. Every timed frame is finished before
 // the next (a read of one pixel), so that the times are of drawing, not of
 // Chromium queueing frames for its GPU process. Before timing, a batched
 // frame is checked to give the swarm's pixels. Prints frames per second of
@@ -188,6 +188,16 @@ async function bench(page) {
   }
   if (differ) throw new Error(`the batched frame differs from the swarm's in ${differ} pixels`);
   if (web.litPixels(swarmFrame) < 1024 * 768 * 0.3) throw new Error("the swarm's frame is nearly black");
+  // The frames the batched scene draws again: as many as a round, drawn by
+  // the swarm now and kept (keeping them costs the swarm about 4 ms a frame,
+  // so this pass is not timed).
+  await page.evaluate(async (n) => {
+    window.benchRecord(n + 2);
+    window.benchRelease();
+    await window.benchTime(n, "swarm");
+    window.benchHold();
+    window.benchReplay();
+  }, frames);
   await page.evaluate((n) => window.benchTime(n, "batched"), warmup);
 
   const swarmMs = [];
@@ -195,11 +205,9 @@ async function bench(page) {
   for (let r = 0; r < rounds; ++r) {
     const [ms, drawn] = await page.evaluate(async (n) => {
       const first = swarm.frames();
-      window.benchRecord(n + 2);
       window.benchRelease();
       const ms = await window.benchTime(n, "swarm");
       window.benchHold();
-      window.benchReplay();
       return [ms, swarm.frames() - first];
     }, frames);
     if (Math.abs(drawn - frames) > 2) throw new Error(`the swarm drew ${drawn} frames in ${frames} animation frames`);
