@@ -1,5 +1,6 @@
 # make build | run | test | install | uninstall | package | bench | soak | pictures | format | clean
-# make web | serve | web-unit: the page built with emscripten, served on 127.0.0.1, its unit tests
+# make web | serve | web-unit | web-page | web-picture: the page built with emscripten, served on
+#   127.0.0.1, its unit tests under node, its tests and its picture in headless Chromium
 # make windows | windows-package | windows-test: swarm.exe cross-built, its installer, its tests
 # Each target first installs the Debian packages it needs that are missing.
 # make install PREFIX=/usr/local DESTDIR=: where to install, and a staging root.
@@ -11,6 +12,8 @@ ASAN_BUILD := build-asan
 BENCH_BUILD := build-bench
 WEB_BUILD := build-web
 WEB_TEST_BUILD := build-web-test
+WEB_PAGE_BUILD := build-web-page
+WEB_BENCH_BUILD := build-web-bench
 SERVE_PORT ?= 8000
 # Debian's emcc runs the first python3 on PATH and needs Debian's node modules.
 EMENV := EMSDK_PYTHON=/usr/bin/python3 NODE_PATH=/usr/share/nodejs
@@ -19,7 +22,8 @@ PREFIX ?= /usr/local
 
 .PHONY: build run test install uninstall package bench soak pictures format clean \
 	deps-build deps-test deps-bench deps-package deps-pictures \
-	web serve web-unit deps-web windows windows-package windows-test deps-windows
+	web serve web-unit web-page web-page-modules web-picture deps-web deps-web-page \
+	windows windows-package windows-test deps-windows
 
 deps-build:
 	@scripts/install-deps.sh build
@@ -33,6 +37,8 @@ deps-pictures:
 	@scripts/install-deps.sh pictures
 deps-web:
 	@scripts/install-deps.sh web
+deps-web-page:
+	@scripts/install-deps.sh web-page
 
 build: deps-build
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSWARM_TESTS=OFF >/dev/null
@@ -66,7 +72,7 @@ test: deps-test windows-package
 	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DSWARM_SANITIZE=ON -DSWARM_TESTS=ON >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
-	@$(MAKE) web web-unit
+	@$(MAKE) web web-unit web-page
 	@$(MAKE) windows-test
 
 # The frame benchmark is also cross-built and timed under Wine.
@@ -77,8 +83,12 @@ bench: deps-bench windows
 	  -DCMAKE_FIND_ROOT_PATH=$(CURDIR)/$(WINDOWS_BUILD)/deps -DCMAKE_BUILD_TYPE=Release \
 	  -DSWARM_TESTS=OFF -DSWARM_BENCH=ON >/dev/null
 	@cmake --build $(WINDOWS_BENCH_BUILD) -j $(JOBS) --target swarm_frame_bench
+	@$(MAKE) web-page-modules
+	@$(EMCMAKE) -S . -B $(WEB_BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DSWARM_TESTS=OFF -DSWARM_BENCH=ON >/dev/null
+	@$(EMENV) cmake --build $(WEB_BENCH_BUILD) -j $(JOBS) --target swarm_update_draw
 	@SWARM_WINE_FRAME_BENCH=$(CURDIR)/$(WINDOWS_BENCH_BUILD)/bench/swarm_frame_bench.exe \
-	  scripts/bench.sh $(BENCH_BUILD)
+	  WEB_BENCH=$(WEB_BENCH_BUILD) WEB_PAGE=$(abspath $(WEB_BUILD)) \
+	  PAGE_MODULES=$(abspath $(WEB_PAGE_BUILD))/node_modules scripts/bench.sh $(BENCH_BUILD)
 
 soak: deps-test build
 	@scripts/soak.sh $(BUILD)/swarm 60
@@ -87,6 +97,11 @@ soak: deps-test build
 # program on a private Xvfb.
 pictures: deps-pictures build
 	@scripts/pictures.sh $(BUILD)/swarm
+	@$(MAKE) web-picture
+
+# The README's picture of the page, in headless Chromium.
+web-picture: web-page-modules
+	@scripts/web-picture.sh $(WEB_BUILD) $(WEB_PAGE_BUILD)/node_modules
 
 # Windows: build-windows/swarm.exe cross-built with mingw-w64 against GLFW,
 # GLEW and GoogleTest built from Debian's sources into build-windows/deps
@@ -128,6 +143,14 @@ web-unit: deps-web
 	@$(EMENV) cmake --build $(WEB_TEST_BUILD) -j $(JOBS)
 	@cd $(WEB_TEST_BUILD) && $(EMENV) ctest --output-on-failure -j $(JOBS)
 
+# The page of make web in headless Chromium, driven by puppeteer-core.
+web-page: web-page-modules
+	@cd $(WEB_PAGE_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+web-page-modules: deps-web-page web
+	@cmake -S tests/web -B $(WEB_PAGE_BUILD) -DSWARM_PAGE_DIR=$(abspath $(WEB_BUILD)) >/dev/null
+	@cmake --build $(WEB_PAGE_BUILD)
+
 clean:
-	@rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(WEB_BUILD) $(WEB_TEST_BUILD) $(WINDOWS_BUILD) \
-	  $(WINDOWS_BENCH_BUILD)
+	@rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(WEB_BUILD) $(WEB_TEST_BUILD) $(WEB_PAGE_BUILD) \
+	  $(WEB_BENCH_BUILD) $(WINDOWS_BUILD) $(WINDOWS_BENCH_BUILD)

@@ -2,9 +2,9 @@
 # Runs the benchmarks of a build configured with -DSWARM_BENCH=ON: update and
 # draw without a display, then whole frames in a real window (on a private
 # Xvfb when DISPLAY is unset), then the same frames as a native Wayland
-# client of weston nested in a private Xvfb. Extra arguments go to the frame
-# benchmark. With SWARM_WINE_FRAME_BENCH naming swarm_frame_bench.exe, the frame
-# benchmark also runs under Wine.
+# client of weston nested in a private Xvfb; with SWARM_WINE_FRAME_BENCH naming
+# swarm_frame_bench.exe, the frame benchmark under Wine; with WEB_BENCH and
+# WEB_PAGE set, the same in a browser. Extra arguments go to the frame benchmark.
 # Usage: scripts/bench.sh BUILD_DIR [--warmup N] [--frames N] [--rounds N]
 set -euo pipefail
 build=${1:?usage: $0 BUILD_DIR [frame benchmark options]}
@@ -13,6 +13,12 @@ here=$(cd "$(dirname "$0")" && pwd)
 nproc_count=$(nproc)
 echo "cores: $nproc_count"
 "$build/bench/swarm_app_bench"
+"$build/bench/swarm_update_draw" native
+# The same update + draw as wasm under node, from a browser build of the
+# benchmarks named in WEB_BENCH.
+if [[ -n ${WEB_BENCH:-} ]]; then
+  node "$WEB_BENCH/bench/swarm_update_draw.js" "wasm, node $(node --version)"
+fi
 frame=("$build/bench/swarm_frame_bench" "$@")
 if [[ -z "${DISPLAY:-}" ]]; then
   "$here/with-xvfb.sh" "${frame[@]}"
@@ -33,4 +39,10 @@ if [[ -n ${SWARM_WINE_FRAME_BENCH:-} ]]; then
   # Written to a file, not a pipe: explorer.exe, which Wine starts for the
   # first window, inherits the output and keeps a pipe open.
   tr -d '\r' <"$build/wine-frames.txt"
+fi
+# The page (WEB_PAGE, a make web build) in headless Chromium, on the
+# puppeteer-core installed in PAGE_MODULES.
+if [[ -n ${WEB_PAGE:-} ]]; then
+  NODE_PATH=$PAGE_MODULES SWARM_PAGE_DIR=$WEB_PAGE SWARM_PAGE_WORK=$PAGE_MODULES/../work \
+    node "$here/../bench/web/page_bench.js"
 fi

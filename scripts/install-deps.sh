@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that a make target needs and that are missing.
-# Usage: scripts/install-deps.sh build|test|bench|soak|package|pictures|web|windows
+# Usage: scripts/install-deps.sh build|test|bench|soak|package|pictures|web|web-page|windows
 # Says what it installs; uses sudo when not run as root.
 set -euo pipefail
 
@@ -20,8 +20,12 @@ pictures_pkgs=(xvfb xdotool x11-apps imagemagick webp)
 # The page: Debian's emscripten (its node and clang come with it), python3 to
 # serve the page, GoogleTest's source for the unit tests under node.
 web_pkgs=(emscripten cmake make python3 googletest)
-# The page's tests run it in Debian's Chromium.
+# The page's tests run it in Debian's Chromium, driven from node with
+# puppeteer-core from npm (Debian's nodejs and npm only where no node or
+# npm is on PATH).
 web_test_pkgs=(chromium)
+command -v node >/dev/null || web_test_pkgs+=(nodejs)
+command -v npm >/dev/null || web_test_pkgs+=(npm)
 # The Windows cross-build: mingw-w64 (posix threads), Debian's sources of
 # GLFW and GLEW (dpkg-source, the archive's keyring), GoogleTest's source,
 # Wine for the tests and NSIS for the installer.
@@ -32,13 +36,15 @@ want=("${build_pkgs[@]}")
 case "${1:-build}" in
   build) ;;
   test) want+=("${test_pkgs[@]}" "${wayland_pkgs[@]}" "${web_pkgs[@]}" "${web_test_pkgs[@]}") ;;
-  bench) want+=("${test_pkgs[@]}" "${wayland_pkgs[@]}" "${bench_pkgs[@]}") ;;
+  bench) want+=("${test_pkgs[@]}" "${wayland_pkgs[@]}" "${bench_pkgs[@]}" "${web_pkgs[@]}"
+    "${web_test_pkgs[@]}") ;;
   soak) want+=("${test_pkgs[@]}") ;;
   package) want+=("${package_pkgs[@]}") ;;
   pictures) want+=("${pictures_pkgs[@]}") ;;
   web) want=("${web_pkgs[@]}") ;;
   windows) want=(cmake make "${windows_pkgs[@]}") ;;
-  *) echo "usage: $0 build|test|bench|soak|package|pictures|web|windows" >&2; exit 2 ;;
+  web-page) want=("${web_test_pkgs[@]}" cmake make) ;;
+  *) echo "usage: $0 build|test|bench|soak|package|pictures|web|web-page|windows" >&2; exit 2 ;;
 esac
 
 missing=()
