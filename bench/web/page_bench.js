@@ -21,7 +21,8 @@ const option = (name, fallback) => {
 };
 const warmup = option("warmup", 120);
 const frames = option("frames", 600);
-const rounds = option("rounds", 5);
+// Rounds alternate the two canvases' places (see swapPlaces), so an even count.
+const rounds = option("rounds", 6);
 
 // Set up in the page before its scripts: the swarm's animation frames can
 // be held (benchHold, benchRelease) while the batched scene runs on the
@@ -71,6 +72,7 @@ function setUpBatched() {
   canvas.height = 768;
   frame.appendChild(canvas);
   document.body.appendChild(frame);
+  window.benchBatchedFrame = frame;
   // A context of the same kind as the swarm's.
   const gl = canvas.getContext("webgl", swarmCanvas.getContext("webgl").getContextAttributes());
   const shader = (type, source) => {
@@ -160,6 +162,22 @@ function setUpBatched() {
   });
 }
 
+// Swaps the places of the swarm's frame and the batched one. Where a canvas
+// sits on the page changes what its frames cost in Chromium (the left one
+// measured 10-15 % slower either way round), so each scene is timed in both
+// places, in alternate rounds.
+function swapPlaces() {
+  const swarmFrame = document.getElementById("frame");
+  const batchedFrame = window.benchBatchedFrame;
+  if (!swarmFrame.dataset.placed) {
+    swarmFrame.style.cssText += "; position: absolute; left: 0; top: 0";
+    swarmFrame.dataset.placed = "1";
+  }
+  const left = swarmFrame.style.left;
+  swarmFrame.style.left = batchedFrame.style.left;
+  batchedFrame.style.left = left;
+}
+
 const median = (v) => [...v].sort((a, b) => a - b)[v.length >> 1];
 const line = (scene, ms) => `frame ${scene} (chromium): ${(1000 / ms).toFixed(1)} frames/s (${ms.toFixed(2)} ms/frame)`;
 
@@ -203,6 +221,7 @@ async function bench(page) {
   const swarmMs = [];
   const batchedMs = [];
   for (let r = 0; r < rounds; ++r) {
+    if (r > 0) await page.evaluate(swapPlaces);
     const [ms, drawn] = await page.evaluate(async (n) => {
       const first = swarm.frames();
       window.benchRelease();
@@ -214,8 +233,10 @@ async function bench(page) {
     swarmMs.push(ms / frames);
     batchedMs.push((await page.evaluate((n) => window.benchTime(n, "batched"), frames)) / frames);
   }
-  const s = median(swarmMs);
-  const b = median(batchedMs);
+  // The median of each place's rounds, the two places weighed alike.
+  const placed = (v) => (median(v.filter((_, r) => r % 2 === 0)) + median(v.filter((_, r) => r % 2 === 1))) / 2;
+  const s = placed(swarmMs);
+  const b = placed(batchedMs);
   console.log(line("swarm", s));
   console.log(line("batched", b));
   console.log(`ratio swarm/batched (chromium): ${(s / b).toFixed(3)}`);
