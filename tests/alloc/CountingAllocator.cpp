@@ -180,34 +180,9 @@ void forgetCountedCallers() {
 
 #define CALLER __builtin_return_address(0)
 
-void* operator new(std::size_t n) { return orThrow(allocate(n, CALLER)); }
-void* operator new[](std::size_t n) { return orThrow(allocate(n, CALLER)); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return allocate(n, CALLER); }
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return allocate(n, CALLER); }
-void* operator new(std::size_t n, std::align_val_t a) {
-  return orThrow(allocateAligned(n, a, CALLER));
-}
-void* operator new[](std::size_t n, std::align_val_t a) {
-  return orThrow(allocateAligned(n, a, CALLER));
-}
-void* operator new(std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
-  return allocateAligned(n, a, CALLER);
-}
-void* operator new[](std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
-  return allocateAligned(n, a, CALLER);
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
+// Aligned blocks come from posix_memalign, which free releases.
+static void releaseAligned(void* p) { std::free(p); }
+#include "CountingOperators.inc"
 
 #if !SWARM_ASAN
 // The malloc family, counted and handed on to glibc's allocator.

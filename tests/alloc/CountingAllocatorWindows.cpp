@@ -92,35 +92,6 @@ void forgetCountedCallers() {
 
 #define CALLER __builtin_return_address(0)
 
-void* operator new(std::size_t n) { return orThrow(allocate(n, CALLER)); }
-void* operator new[](std::size_t n) { return orThrow(allocate(n, CALLER)); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return allocate(n, CALLER); }
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return allocate(n, CALLER); }
-void* operator new(std::size_t n, std::align_val_t a) {
-  return orThrow(allocateAligned(n, a, CALLER));
-}
-void* operator new[](std::size_t n, std::align_val_t a) {
-  return orThrow(allocateAligned(n, a, CALLER));
-}
-void* operator new(std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
-  return allocateAligned(n, a, CALLER);
-}
-void* operator new[](std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
-  return allocateAligned(n, a, CALLER);
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { _aligned_free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { _aligned_free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { _aligned_free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { _aligned_free(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept {
-  _aligned_free(p);
-}
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept {
-  _aligned_free(p);
-}
+// Aligned blocks come from _aligned_malloc, which only _aligned_free releases.
+static void releaseAligned(void* p) { _aligned_free(p); }
+#include "CountingOperators.inc"
