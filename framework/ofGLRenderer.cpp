@@ -15,7 +15,7 @@ void ofGLRenderer::setupGraphicDefaults() {
   glEnableClientState(GL_VERTEX_ARRAY);
   glEnableClientState(GL_COLOR_ARRAY);
   setColor(1, 1, 1, 1);
-  vertexCount_ = 0;
+  batch_.clear();
 }
 
 void ofGLRenderer::startRender() {}
@@ -52,21 +52,15 @@ void ofGLRenderer::setColor(float r, float g, float b, float a) {
 }
 
 void ofGLRenderer::drawRectangle(float x, float y, float w, float h) {
-  if (vertexCount_ + verticesPerRectangle > maxRectangles * verticesPerRectangle) flush();
-  ofPoint2 c[4];
-  ofRectangleCorners(getRectMode(), x, y, w, h, c);
-  // The fan (0, 1, 2, 3) as its two triangles (0, 1, 2) and (0, 2, 3).
-  const int order[verticesPerRectangle] = {0, 1, 2, 0, 2, 3};
-  for (int corner : order) {
-    vertices_[vertexCount_++] = {c[corner].x, c[corner].y, color_[0],
-                                 color_[1],   color_[2],   color_[3]};
-  }
+  if (batch_.full()) flush();
+  batch_.add(getRectMode(), x, y, w, h, color_);
 }
 
 void ofGLRenderer::flush() {
-  if (vertexCount_ == 0) return;
-  glVertexPointer(2, GL_FLOAT, sizeof(Vertex), &vertices_[0].x);
-  glColorPointer(4, GL_FLOAT, sizeof(Vertex), &vertices_[0].r);
-  glDrawArrays(GL_TRIANGLES, 0, vertexCount_);
-  vertexCount_ = 0;
+  if (batch_.empty()) return;
+  using Vertex = ofRectangleBatch::Vertex;
+  glVertexPointer(2, GL_FLOAT, sizeof(Vertex), &batch_.vertices()[0].x);
+  glColorPointer(4, GL_FLOAT, sizeof(Vertex), &batch_.vertices()[0].r);
+  glDrawArrays(GL_TRIANGLES, 0, batch_.count());
+  batch_.clear();
 }

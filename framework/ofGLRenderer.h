@@ -1,12 +1,12 @@
 #pragma once
 
 #include "ofBaseRenderer.h"
+#include "ofRectangleBatch.h"
 
-// The fixed-function OpenGL 2.1 renderer. Rectangles are collected in a
-// fixed buffer as triangle pairs (the two triangles of the corners' fan)
-// and drawn with one call when the buffer fills, before a clear or a change
-// of view, and at the end of the frame, so the pixels are those of drawing
-// each rectangle at once in call order.
+// The fixed-function OpenGL 2.1 renderer. Rectangles are collected in an
+// ofRectangleBatch and drawn with one call when it fills, before a clear or
+// a change of view, and at the end of the frame, so the pixels are those of
+// drawing each rectangle at once in call order.
 class ofGLRenderer : public ofBaseRenderer {
  public:
   void setupGraphicDefaults() override;
@@ -20,14 +20,6 @@ class ofGLRenderer : public ofBaseRenderer {
   void flush() override;
 
  private:
-  struct Vertex {
-    float x, y;
-    float r, g, b, a;
-  };
-  static constexpr int maxRectangles = 1024;
-  static constexpr int verticesPerRectangle = 6;
-
-  Vertex vertices_[maxRectangles * verticesPerRectangle];
-  int vertexCount_ = 0;
+  ofRectangleBatch batch_;
   float color_[4] = {1, 1, 1, 1};
 };

@@ -79,7 +79,8 @@ bool ofWebGLRenderer::createProgram() {
   viewSizeLocation_ = glGetUniformLocation(program_, "viewSize");
   glGenBuffers(1, &buffer_);
   glBindBuffer(GL_ARRAY_BUFFER, buffer_);
-  glBufferData(GL_ARRAY_BUFFER, sizeof vertices_, nullptr, GL_DYNAMIC_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, ofRectangleBatch::maxVertices * sizeof(ofRectangleBatch::Vertex),
+               nullptr, GL_DYNAMIC_DRAW);
   return true;
 }
 
@@ -93,12 +94,13 @@ void ofWebGLRenderer::setupGraphicDefaults() {
   glBindBuffer(GL_ARRAY_BUFFER, buffer_);
   glEnableVertexAttribArray(positionAttribute);
   glEnableVertexAttribArray(colorAttribute);
+  using Vertex = ofRectangleBatch::Vertex;
   glVertexAttribPointer(positionAttribute, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
                         reinterpret_cast<const void*>(offsetof(Vertex, x)));
   glVertexAttribPointer(colorAttribute, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex),
                         reinterpret_cast<const void*>(offsetof(Vertex, r)));
   setColor(1, 1, 1, 1);
-  vertexCount_ = 0;
+  batch_.clear();
 }
 
 void ofWebGLRenderer::startRender() {}
@@ -133,20 +135,14 @@ void ofWebGLRenderer::setColor(float r, float g, float b, float a) {
 }
 
 void ofWebGLRenderer::drawRectangle(float x, float y, float w, float h) {
-  if (vertexCount_ + verticesPerRectangle > maxRectangles * verticesPerRectangle) flush();
-  ofPoint2 c[4];
-  ofRectangleCorners(getRectMode(), x, y, w, h, c);
-  // The fan (0, 1, 2, 3) as its two triangles (0, 1, 2) and (0, 2, 3).
-  const int order[verticesPerRectangle] = {0, 1, 2, 0, 2, 3};
-  for (int corner : order) {
-    vertices_[vertexCount_++] = {c[corner].x, c[corner].y, color_[0],
-                                 color_[1],   color_[2],   color_[3]};
-  }
+  if (batch_.full()) flush();
+  batch_.add(getRectMode(), x, y, w, h, color_);
 }
 
 void ofWebGLRenderer::flush() {
-  if (vertexCount_ == 0) return;
-  glBufferSubData(GL_ARRAY_BUFFER, 0, vertexCount_ * sizeof(Vertex), vertices_);
-  glDrawArrays(GL_TRIANGLES, 0, vertexCount_);
-  vertexCount_ = 0;
+  if (batch_.empty()) return;
+  glBufferSubData(GL_ARRAY_BUFFER, 0, batch_.count() * sizeof(ofRectangleBatch::Vertex),
+                  batch_.vertices());
+  glDrawArrays(GL_TRIANGLES, 0, batch_.count());
+  batch_.clear();
 }
