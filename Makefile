@@ -1,6 +1,7 @@
 # make build | run | test | install | uninstall | package | bench | soak | pictures | format | clean
-# make web | serve | web-unit | web-page | web-picture: the page built with emscripten, served on
-#   127.0.0.1, its unit tests under node, its tests and its picture in headless Chromium
+# make web | serve | web-package | web-unit | web-page | web-picture: the page built with
+#   emscripten, served on 127.0.0.1, packed into a ZIP to share, its unit tests under node, its
+#   tests and its picture in headless Chromium
 # make windows | windows-package | windows-test: swarm.exe cross-built, its installer, its tests
 # Each target first installs the Debian packages it needs that are missing.
 # make install PREFIX=/usr/local DESTDIR=: where to install, and a staging root.
@@ -22,7 +23,7 @@ PREFIX ?= /usr/local
 
 .PHONY: build run test install uninstall package bench soak pictures format clean \
 	deps-build deps-test deps-bench deps-package deps-pictures \
-	web serve web-unit web-page web-page-modules web-picture deps-web deps-web-page \
+	web serve web-package web-unit web-page web-page-modules web-picture deps-web deps-web-page \
 	windows windows-package windows-test deps-windows
 
 deps-build:
@@ -72,7 +73,7 @@ test: deps-test windows-package
 	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DSWARM_SANITIZE=ON -DSWARM_TESTS=ON >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
-	@$(MAKE) web web-unit web-page
+	@$(MAKE) web web-unit web-package web-page
 	@$(MAKE) windows-test
 
 # The frame benchmark is also cross-built and timed under Wine.
@@ -127,8 +128,8 @@ windows-test: windows
 format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')
 
-# The page: $(WEB_BUILD)/index.html with swarm.js and swarm.wasm, built
-# with Debian's emscripten; serve shows it on 127.0.0.1.
+# The page: $(WEB_BUILD)/index.html with swarm.js (the WebAssembly inside
+# it), built with Debian's emscripten; serve shows it on 127.0.0.1.
 web: deps-web
 	@$(EMCMAKE) -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DSWARM_TESTS=OFF >/dev/null
 	@$(EMENV) cmake --build $(WEB_BUILD) -j $(JOBS) --target swarm
@@ -136,6 +137,11 @@ web: deps-web
 serve: web
 	@echo "Open http://127.0.0.1:$(SERVE_PORT)/ (Ctrl+C stops the server)"
 	@cd $(WEB_BUILD) && python3 -m http.server $(SERVE_PORT) --bind 127.0.0.1 >/dev/null
+
+# $(WEB_BUILD)/swarm-web-VERSION.zip (the project's version): index.html, swarm.js and
+# the licence.
+web-package: web
+	@$(EMENV) cmake --build $(WEB_BUILD) --target web_package
 
 # The framework's unit tests compiled with emcc, run under node by ctest.
 web-unit: deps-web
@@ -147,7 +153,7 @@ web-unit: deps-web
 web-page: web-page-modules
 	@cd $(WEB_PAGE_BUILD) && ctest --output-on-failure -j $(JOBS)
 
-web-page-modules: deps-web-page web
+web-page-modules: deps-web-page web-package
 	@cmake -S tests/web -B $(WEB_PAGE_BUILD) -DSWARM_PAGE_DIR=$(abspath $(WEB_BUILD)) >/dev/null
 	@cmake --build $(WEB_PAGE_BUILD)
 

@@ -36,8 +36,15 @@ class ofAppWebWindow : public ofAppBaseWindow {
 
   // Test hook: reads the drawing area's pixels (x, y, w, h from the top-left
   // corner, rows top down) at the end of the next frame, before the browser
-  // presents it. False while a read is pending or outside the drawing area.
-  bool requestCapture(int x, int y, int width, int height);
+  // presents it. Refused while a read is pending or outside the drawing
+  // area; none while the context is lost, and a pending read is refused at
+  // the frame that is not drawn.
+  enum class CaptureRequest { Refused = 0, Taken = 1, Lost = 2 };
+  CaptureRequest requestCapture(int x, int y, int width, int height);
+
+  // The browser has taken the WebGL context away and not yet given it back:
+  // no frame is drawn, the loop and its input go on.
+  bool graphicsLost() const;
 
   // One report of the page, in the layout its listeners write.
   struct Report {
@@ -48,6 +55,7 @@ class ofAppWebWindow : public ofAppBaseWindow {
 
  private:
   void deliver(const Report& report);
+  void restoreGraphics();
   void setCssSize(ofPixelScale::Size size);
   void takeCapture();
 

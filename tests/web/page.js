@@ -94,11 +94,15 @@ async function launch({ args = [] } = {}) {
 // The page in a fresh browser, with everything it writes to its console
 // and every uncaught error collected. Resolves once the page has loaded;
 // `started` waits for the first frame. `setUp` runs in the page before its
-// own scripts.
-async function open({ deviceScaleFactor = 1, query = "", args = [], width = 1100, setUp } = {}) {
-  if (!pageDir) throw new Error("SWARM_PAGE_DIR names no built page");
+// own scripts, `emulate(cdp)` before it loads (a device, say). The page is
+// the built one or the one in `dir`, served on 127.0.0.1 or, with `file`,
+// opened from disk as a file:// URL.
+async function open({ deviceScaleFactor = 1, query = "", args = [], width = 1100, setUp, emulate,
+                      dir = pageDir, file = false } = {}) {
+  if (!dir) throw new Error("SWARM_PAGE_DIR names no built page");
   fs.mkdirSync(workDir, { recursive: true });
-  const server = await serve(path.resolve(pageDir));
+  const root = path.resolve(dir);
+  const server = file ? null : await serve(root);
   const { browser, close: closeBrowser } = await launch({ args });
   const page = await browser.newPage();
   const messages = [];
@@ -106,14 +110,18 @@ async function open({ deviceScaleFactor = 1, query = "", args = [], width = 1100
   page.on("pageerror", (e) => messages.push(`page error: ${e.message}`));
   page.on("requestfailed", (r) => messages.push(`request failed: ${r.url()}`));
   await page.setViewport({ width, height: 850, deviceScaleFactor });
+  const cdp = await page.createCDPSession();
+  if (emulate) await emulate(cdp);
   if (setUp) await page.evaluateOnNewDocument(setUp);
-  await page.goto(server.url + query, { waitUntil: "load" });
+  const url = file ? require("node:url").pathToFileURL(path.join(root, "index.html")).href : server.url;
+  await page.goto(url + query, { waitUntil: "load" });
   return {
     page,
+    cdp,
     messages,
     async close() {
       await closeBrowser();
-      server.close();
+      if (server) server.close();
     },
   };
 }
@@ -312,11 +320,21 @@ function litPixels({ rgba }) {
   return lit;
 }
 
-function sameRgb(a, b) {
+// The frame's resize handle is drawn over this many CSS pixels of the
+// canvas's bottom-right corner.
+const handle = 20;
+
+// Whether two images have the same RGB, leaving out a bottom-right square
+// of `corner` pixels (where a screenshot shows the resize handle).
+function sameRgb(a, b, corner = 0) {
   if (a.width !== b.width || a.height !== b.height) return false;
-  for (let i = 0; i < a.rgba.length; i += 4) {
-    if (a.rgba[i] !== b.rgba[i] || a.rgba[i + 1] !== b.rgba[i + 1] || a.rgba[i + 2] !== b.rgba[i + 2]) {
-      return false;
+  for (let y = 0; y < a.height; ++y) {
+    for (let x = 0; x < a.width; ++x) {
+      if (x >= a.width - corner && y >= a.height - corner) continue;
+      const i = (y * a.width + x) * 4;
+      if (a.rgba[i] !== b.rgba[i] || a.rgba[i + 1] !== b.rgba[i + 1] || a.rgba[i + 2] !== b.rgba[i + 2]) {
+        return false;
+      }
     }
   }
   return true;
@@ -343,5 +361,6 @@ module.exports = {
   encodePng,
   litPixels,
   sameRgb,
+  handle,
   patienceMs,
 };
