@@ -110,7 +110,10 @@ async function open({ deviceScaleFactor = 1, query = "", args = [], width = 1100
   page.on("pageerror", (e) => messages.push(`page error: ${e.message}`));
   page.on("requestfailed", (r) => messages.push(`request failed: ${r.url()}`));
   await page.setViewport({ width, height: 850, deviceScaleFactor });
+  // The same viewport through the page's own session, whose captures it sets.
   const cdp = await page.createCDPSession();
+  captureSessions.set(page, cdp);
+  await cdp.send("Emulation.setDeviceMetricsOverride", { width, height: 850, deviceScaleFactor, mobile: false });
   if (emulate) await emulate(cdp);
   if (setUp) await page.evaluateOnNewDocument(setUp);
   const url = file ? require("node:url").pathToFileURL(path.join(root, "index.html")).href : server.url;
@@ -133,6 +136,17 @@ async function until(page, fn, arg, what) {
     return await page.waitForFunction(fn, { timeout: patienceMs, polling: "raf" }, arg);
   } catch (e) {
     throw new Error(`gave up waiting for ${what}: ${e.message}`);
+  }
+}
+
+// Resolves once the console messages collected have a line matching each
+// pattern (they arrive from the browser a little after the page wrote
+// them); fails after the patience.
+async function consoleShows(messages, patterns) {
+  const end = Date.now() + patienceMs;
+  while (!patterns.every((p) => messages.some((line) => p.test(line)))) {
+    if (Date.now() > end) throw new Error(`gave up waiting for the console: ${messages.join(" | ")}`);
+    await new Promise((resolve) => setTimeout(resolve, 20));
   }
 }
 
@@ -183,13 +197,18 @@ async function pointTo(page, x, y) {
   await page.mouse.move(box.left + x, box.top + y);
 }
 
-// The canvas as the browser shows it, decoded: {width, height, rgba}.
+// The canvas as the browser shows it, in device pixels, decoded: {width,
+// height, rgba}. Taken through the page's CDP session of open(): a device
+// that session emulates applies to what it captures, not to puppeteer's own.
+const captureSessions = new WeakMap();
 async function screenshot(page, file) {
   const box = await canvasBox(page);
-  const png = await page.screenshot({
-    clip: { x: box.left, y: box.top, width: box.width, height: box.height },
-    captureBeyondViewport: false,
+  if (!captureSessions.has(page)) captureSessions.set(page, await page.createCDPSession());
+  const { data } = await captureSessions.get(page).send("Page.captureScreenshot", {
+    format: "png",
+    clip: { x: box.left, y: box.top, width: box.width, height: box.height, scale: 1 },
   });
+  const png = Buffer.from(data, "base64");
   if (file) savePng(file, png);
   return decodePng(png);
 }
@@ -350,6 +369,7 @@ module.exports = {
   launch,
   serve,
   until,
+  consoleShows,
   frames,
   started,
   readPixels,
