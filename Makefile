@@ -153,8 +153,13 @@ web-unit: deps-web
 web-page: web-page-modules
 	@cd $(WEB_PAGE_BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# The page's tests also run the page with its allocations counted, built
+# in the unit tests' tree.
 web-page-modules: deps-web-page web-package
-	@cmake -S tests/web -B $(WEB_PAGE_BUILD) -DSWARM_PAGE_DIR=$(abspath $(WEB_BUILD)) >/dev/null
+	@$(EMCMAKE) -S . -B $(WEB_TEST_BUILD) -DCMAKE_BUILD_TYPE=Release -DSWARM_TESTS=ON >/dev/null
+	@$(EMENV) cmake --build $(WEB_TEST_BUILD) -j $(JOBS) --target swarm_counting_page
+	@cmake -S tests/web -B $(WEB_PAGE_BUILD) -DSWARM_PAGE_DIR=$(abspath $(WEB_BUILD)) \
+	  -DSWARM_COUNTING_PAGE_DIR=$(abspath $(WEB_TEST_BUILD))/counting-page >/dev/null
 	@cmake --build $(WEB_PAGE_BUILD)
 
 clean:
