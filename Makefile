@@ -85,10 +85,12 @@ bench: deps-bench windows
 	  -DSWARM_TESTS=OFF -DSWARM_BENCH=ON >/dev/null
 	@cmake --build $(WINDOWS_BENCH_BUILD) -j $(JOBS) --target swarm_frame_bench
 	@$(MAKE) web-page-modules
-	@$(EMCMAKE) -S . -B $(WEB_BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DSWARM_TESTS=OFF -DSWARM_BENCH=ON >/dev/null
-	@$(EMENV) cmake --build $(WEB_BENCH_BUILD) -j $(JOBS) --target swarm_update_draw
+	@$(EMCMAKE) -S . -B $(WEB_BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DSWARM_TESTS=OFF -DSWARM_BENCH=ON \
+	  -DSWARM_WEB_SINGLE_FILE=OFF >/dev/null
+	@$(EMENV) cmake --build $(WEB_BENCH_BUILD) -j $(JOBS) --target swarm_update_draw swarm
 	@SWARM_WINE_FRAME_BENCH=$(CURDIR)/$(WINDOWS_BENCH_BUILD)/bench/swarm_frame_bench.exe \
 	  WEB_BENCH=$(WEB_BENCH_BUILD) WEB_PAGE=$(abspath $(WEB_BUILD)) \
+	  WEB_PAGE_TWO_FILES=$(abspath $(WEB_BENCH_BUILD)) \
 	  PAGE_MODULES=$(abspath $(WEB_PAGE_BUILD))/node_modules scripts/bench.sh $(BENCH_BUILD)
 
 soak: deps-test build

@@ -69,11 +69,12 @@ test("a drag follows the finger past the canvas and leaves the page where it was
     assert.strictEqual(await pointerAt(page, x0, y0, "the landing"), true);
     for (const [x, y] of path.slice(1)) {
       await touch(cdp, "touchMove", [{ x, y }]);
+      await web.frames(page, 1);
+      assert.deepStrictEqual(await page.evaluate(() => [scrollX, scrollY, visualViewport.scale]), [0, 0, 1]);
       const got = await pointerAt(page, x - box.left, y - box.top, `the finger at ${x}, ${y}`);
       assert.strictEqual(got, true);
     }
     assert.ok((await page.evaluate(() => swarm.mouseY())) > box.height * k, "the pointer clipped to the canvas");
-    assert.deepStrictEqual(await page.evaluate(() => [scrollX, scrollY, visualViewport.scale]), [0, 0, 1]);
     await touch(cdp, "touchEnd", []);
     await web.frames(page, 2);
     assert.deepStrictEqual(await page.evaluate(() => [scrollX, scrollY, visualViewport.scale]), [0, 0, 1]);
@@ -104,6 +105,8 @@ test("two fingers: the last report of the poll wins, and a pinch zooms nothing",
     for (let i = 1; i <= 5; ++i) {
       await touch(cdp, "touchMove", [at(0, 150 - 20 * i, 120 - 15 * i), at(1, 190 + 20 * i, 140 + 15 * i)]);
     }
+    await web.frames(page, 2);
+    assert.deepStrictEqual(await page.evaluate(() => [scrollX, scrollY, visualViewport.scale]), [0, 0, 1]);
     const [x, y] = await lastReport();
     assert.strictEqual(await pointerAt(page, x, y, "the last report"), true);
     // The second finger lifted: the first alone is followed.
