@@ -237,8 +237,12 @@ case "$manager" in
     export DEBIAN_FRONTEND=noninteractive
     # Another apt run (an unattended upgrade, a second make) may hold the lock.
     lock=(-o DPkg::Lock::Timeout=600)
-    "${sudo[@]}" apt-get "${lock[@]}" update -qq
-    "${sudo[@]}" apt-get "${lock[@]}" install -y -qq --no-install-recommends "${packages[@]}" >/dev/null
+    # apt's own chatter (debconf's notes) is shown only when it fails.
+    log=$(mktemp)
+    { "${sudo[@]}" apt-get "${lock[@]}" update -qq &&
+      "${sudo[@]}" apt-get "${lock[@]}" install -y -qq --no-install-recommends "${packages[@]}"; } \
+      >"$log" 2>&1 || { cat "$log" >&2; rm -f "$log"; exit 1; }
+    rm -f "$log"
     ;;
   dnf) "${sudo[@]}" dnf install -y "${packages[@]}" ;;
   pacman) "${sudo[@]}" pacman -S --needed --noconfirm "${packages[@]}" ;;
