@@ -11,7 +11,9 @@
 // pointer, keyboard and size reports. Screen units are CSS pixels; the
 // drawing buffer is the CSS size times the pixel factor k. Like the GLFW
 // backend it only translates: the reports, queued by the page's listeners,
-// are delivered to input() at the poll.
+// are delivered to input() at the poll. Where the browser takes the context
+// away, nothing is drawn until it gives it back; then the renderer makes its
+// GL objects again.
 class ofAppWebWindow : public ofAppBaseWindow {
  public:
   ofAppWebWindow() = default;
