@@ -94,6 +94,14 @@ const cases = [
     ],
   },
   {
+    name: "JavaScript turned off",
+    emulate: (cdp) => cdp.send("Emulation.setScriptExecutionDisabled", { value: true }),
+    status: "The swarm needs JavaScript: turn it on for this page and reload it.",
+    console: [],
+    // Nothing of the page's script runs, so there is no swarm to read.
+    ended: undefined,
+  },
+  {
     name: "a browser without WebAssembly",
     setUp: () => { delete window.WebAssembly; },
     status: noWasm,
@@ -104,14 +112,14 @@ const cases = [
 for (const c of cases) {
   test(c.name, () =>
     web.withPage(
-      { dir: c.dir ? c.dir() : undefined, file: c.file, setUp: c.setUp, console: true },
+      { dir: c.dir ? c.dir() : undefined, file: c.file, setUp: c.setUp, emulate: c.emulate, console: true },
       async ({ page, messages }) => {
-        await web.until(
-          page,
-          () => document.getElementById("status").textContent !== "Loading the swarm…",
-          null,
-          "the status line"
-        );
+        // Read from the document: the page's own scripts may not run.
+        const status = () => page.$eval("#status", (e) => e.textContent);
+        const end = Date.now() + web.patienceMs;
+        while ((await status()) === "Loading the swarm…" && Date.now() < end) {
+          await new Promise((resolve) => setTimeout(resolve, 20));
+        }
         assert.strictEqual(await page.$eval("#status", (e) => e.textContent), c.status);
         await web.consoleShows(messages, c.console);
         for (const line of messages) {
@@ -120,7 +128,8 @@ for (const c of cases) {
         for (const p of c.console) {
           assert.ok(messages.some((line) => p.test(line)), `no console line ${p}: ${messages.join(" | ")}`);
         }
-        assert.strictEqual(await page.evaluate(() => swarm.ended), null);
+        const ended = "ended" in c ? c.ended : null;
+        assert.strictEqual(await page.evaluate(() => window.swarm && swarm.ended), ended);
       }
     ));
 }

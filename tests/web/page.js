@@ -106,13 +106,22 @@ async function open({ deviceScaleFactor = 1, query = "", args = [], width = 1100
   const { browser, close: closeBrowser } = await launch({ args });
   const page = await browser.newPage();
   const messages = [];
-  page.on("console", (m) => messages.push(`${m.type()}: ${m.text()}`));
   page.on("pageerror", (e) => messages.push(`page error: ${e.message}`));
   page.on("requestfailed", (r) => messages.push(`request failed: ${r.url()}`));
   await page.setViewport({ width, height: 850, deviceScaleFactor });
   // The same viewport through the page's own session, whose captures it sets.
   const cdp = await page.createCDPSession();
   captureSessions.set(page, cdp);
+  // The console through that session too: puppeteer's own console events
+  // miss lines that a page writes while its document is still being parsed.
+  const kind = (level) => (level === "warning" ? "warn" : level);
+  cdp.on("Runtime.consoleAPICalled", (e) => {
+    const text = e.args.map((a) => ("value" in a ? String(a.value) : a.description || a.unserializableValue || ""));
+    messages.push(`${kind(e.type)}: ${text.join(" ")}`);
+  });
+  cdp.on("Log.entryAdded", ({ entry }) => messages.push(`${kind(entry.level)}: ${entry.text}`));
+  await cdp.send("Runtime.enable");
+  await cdp.send("Log.enable");
   await cdp.send("Emulation.setDeviceMetricsOverride", { width, height: 850, deviceScaleFactor, mobile: false });
   if (emulate) await emulate(cdp);
   if (setUp) await page.evaluateOnNewDocument(setUp);
