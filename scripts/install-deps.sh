@@ -14,8 +14,9 @@ wayland_pkgs=(weston libegl1 libegl-mesa0 libwayland-egl1 libwayland-cursor0 lib
 bench_pkgs=(libbenchmark-dev xvfb xdotool)
 package_pkgs=(dpkg-dev file)
 test_pkgs+=(desktop-file-utils "${package_pkgs[@]}")
-# The listing of the Windows ZIP.
-test_pkgs+=(unzip)
+# The listing of the Windows ZIP; a window manager under which swarm.exe is
+# minimised and restored.
+test_pkgs+=(unzip openbox)
 pictures_pkgs=(xvfb xdotool x11-apps imagemagick webp)
 # The page: Debian's emscripten (its node and clang come with it), python3 to
 # serve the page, GoogleTest's source for the unit tests under node.
