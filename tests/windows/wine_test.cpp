@@ -249,8 +249,7 @@ TEST(Window, MinimisedAndRestoredShowsNoStreakFromTheCorner) {
     }
   }
   save(brightest, "restored");
-  EXPECT_LE(after, fewLayers) << "the corner after the restore, against " << before
-                              << " before";
+  EXPECT_LE(after, fewLayers) << "the corner after the restore, against " << before << " before";
   EXPECT_TRUE(run.escape());
 }
 
