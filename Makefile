@@ -1,6 +1,7 @@
 # make build | run | test | install | uninstall | package | bench | soak | pictures | format | clean
-# make web | serve | web-unit | web-page | web-picture: the page built with emscripten, served on
-#   127.0.0.1, its unit tests under node, its tests and its picture in headless Chromium
+# make web | serve | web-package | web-unit | web-page | web-picture: the page built with
+#   emscripten, served on 127.0.0.1, packed into a ZIP to share, its unit tests under node, its
+#   tests and its picture in headless Chromium
 # make windows | windows-package | windows-test: swarm.exe cross-built, its installer, its tests
 # Each target first installs the Debian packages it needs that are missing.
 # make install PREFIX=/usr/local DESTDIR=: where to install, and a staging root.
@@ -26,7 +27,7 @@ toolchain = $(if $(wildcard $(1)/CMakeCache.txt),,-DCMAKE_TOOLCHAIN_FILE=$(2))
 
 .PHONY: build run test install uninstall package bench soak pictures format clean \
 	deps-build deps-test deps-bench deps-package deps-pictures \
-	web serve web-unit web-page web-page-modules web-picture deps-web deps-web-page \
+	web serve web-package web-unit web-page web-page-modules web-picture deps-web deps-web-page \
 	windows windows-package windows-test deps-windows
 
 deps-build:
@@ -76,7 +77,7 @@ test: deps-test windows-package
 	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DSWARM_SANITIZE=ON -DSWARM_TESTS=ON >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
-	@$(MAKE) web web-unit web-page
+	@$(MAKE) web web-unit web-package web-page
 	@$(MAKE) windows-test
 
 # The frame benchmark is also cross-built and timed under Wine.
@@ -88,10 +89,12 @@ bench: deps-bench windows
 	  -DSWARM_TESTS=OFF -DSWARM_BENCH=ON >/dev/null
 	@cmake --build $(WINDOWS_BENCH_BUILD) -j $(JOBS) --target swarm_frame_bench
 	@$(MAKE) web-page-modules
-	@$(call emcmake,$(WEB_BENCH_BUILD)) -DCMAKE_BUILD_TYPE=Release -DSWARM_TESTS=OFF -DSWARM_BENCH=ON >/dev/null
-	@$(EMENV) cmake --build $(WEB_BENCH_BUILD) -j $(JOBS) --target swarm_update_draw
+	@$(call emcmake,$(WEB_BENCH_BUILD)) -DCMAKE_BUILD_TYPE=Release -DSWARM_TESTS=OFF -DSWARM_BENCH=ON \
+	  -DSWARM_WEB_SINGLE_FILE=OFF >/dev/null
+	@$(EMENV) cmake --build $(WEB_BENCH_BUILD) -j $(JOBS) --target swarm_update_draw swarm
 	@SWARM_WINE_FRAME_BENCH=$(CURDIR)/$(WINDOWS_BENCH_BUILD)/bench/swarm_frame_bench.exe \
 	  WEB_BENCH=$(WEB_BENCH_BUILD) WEB_PAGE=$(abspath $(WEB_BUILD)) \
+	  WEB_PAGE_TWO_FILES=$(abspath $(WEB_BENCH_BUILD)) \
 	  PAGE_MODULES=$(abspath $(WEB_PAGE_BUILD))/node_modules scripts/bench.sh $(BENCH_BUILD)
 
 soak: deps-test build
@@ -133,8 +136,8 @@ windows-test: windows
 format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')
 
-# The page: $(WEB_BUILD)/index.html with swarm.js and swarm.wasm, built
-# with Debian's emscripten; serve shows it on 127.0.0.1.
+# The page: $(WEB_BUILD)/index.html with swarm.js (the WebAssembly inside
+# it), built with Debian's emscripten; serve shows it on 127.0.0.1.
 web: deps-web
 	@$(call emcmake,$(WEB_BUILD)) -DCMAKE_BUILD_TYPE=Release -DSWARM_TESTS=OFF >/dev/null
 	@$(EMENV) cmake --build $(WEB_BUILD) -j $(JOBS) --target swarm
@@ -142,6 +145,11 @@ web: deps-web
 serve: web
 	@echo "Open http://127.0.0.1:$(SERVE_PORT)/ (Ctrl+C stops the server)"
 	@cd $(WEB_BUILD) && python3 -m http.server $(SERVE_PORT) --bind 127.0.0.1 >/dev/null
+
+# $(WEB_BUILD)/swarm-web-VERSION.zip (the project's version): index.html, swarm.js and
+# the licence.
+web-package: web
+	@$(EMENV) cmake --build $(WEB_BUILD) --target web_package
 
 # The framework's unit tests compiled with emcc, run under node by ctest.
 web-unit: deps-web
@@ -153,8 +161,13 @@ web-unit: deps-web
 web-page: web-page-modules
 	@cd $(WEB_PAGE_BUILD) && ctest --output-on-failure -j $(JOBS)
 
-web-page-modules: deps-web-page web
-	@cmake -S tests/web -B $(WEB_PAGE_BUILD) -DSWARM_PAGE_DIR=$(abspath $(WEB_BUILD)) >/dev/null
+# The page's tests also run the page with its allocations counted, built
+# in the unit tests' tree.
+web-page-modules: deps-web-page web-package
+	@$(call emcmake,$(WEB_TEST_BUILD)) -DCMAKE_BUILD_TYPE=Release -DSWARM_TESTS=ON >/dev/null
+	@$(EMENV) cmake --build $(WEB_TEST_BUILD) -j $(JOBS) --target swarm_counting_page
+	@cmake -S tests/web -B $(WEB_PAGE_BUILD) -DSWARM_PAGE_DIR=$(abspath $(WEB_BUILD)) \
+	  -DSWARM_COUNTING_PAGE_DIR=$(abspath $(WEB_TEST_BUILD))/counting-page >/dev/null
 	@cmake --build $(WEB_PAGE_BUILD)
 
 clean:

@@ -20,17 +20,33 @@ const char* const canvasSelector = "#canvas";
 ofAppWebWindow* pageWindow = nullptr;
 
 // What the page's listeners queue: the kinds of ofAppWebWindow::Report.
-enum ReportKind { Move = 1, Button = 2, Enter = 3, Scroll = 4, Key = 5, Resize = 6 };
+enum ReportKind {
+  Move = 1,
+  Button = 2,
+  Enter = 3,
+  Scroll = 4,
+  Key = 5,
+  Resize = 6,
+  ContextLost = 7,
+  ContextRestored = 8
+};
+
+// The states of the graphics that the page's status line tells (see
+// Module.ofGraphics in dist/web/index.html).
+enum GraphicsState { GraphicsMissing = 0, GraphicsLost = 1, GraphicsRestored = 2 };
 static_assert(offsetof(ofAppWebWindow::Report, kind) == 24, "layout written by the page");
 static_assert(offsetof(ofAppWebWindow::Report, key) == 44, "layout written by the page");
 
 // The page's side of the backend, in JavaScript (kept out of clang-format).
 // clang-format off
 
-// Listens on the canvas (pointer, wheel), on the page (keys) and watches the
-// canvas's CSS size; each report is queued for the next poll. Pointer
-// capture keeps a drag's positions coming from outside the canvas,
-// unclipped. The frame, the canvas's parent, is hidden until the show.
+// Listens on the canvas (pointer, wheel, the context's loss and return), on
+// the page (keys) and watches the canvas's CSS size; each report is queued
+// for the next poll. Pointer capture keeps a drag's positions coming from
+// outside the canvas, unclipped. A finger or a pen has no position before it
+// lands, so its landing is reported as a motion there, then the press. A
+// lost context is let be restored (the default refused) and the page told
+// at once. The frame, the canvas's parent, is hidden until the show.
 EM_JS(int, pageAttach, (), {
   var canvas = document.getElementById("canvas");
   if (!canvas || !canvas.parentElement) return 0;
@@ -54,15 +70,29 @@ EM_JS(int, pageAttach, (), {
   listen(canvas, "pointerdown", function(e) {
     canvas.setPointerCapture(e.pointerId);
     e.preventDefault();
+    if (e.pointerType != "mouse") {
+      var box = canvas.getBoundingClientRect();
+      push({kind: 1, x: e.clientX - box.left, y: e.clientY - box.top});
+    }
     push({kind: 2, button: e.button, pressed: 1});
   });
   listen(canvas, "pointerup", function(e) { push({kind: 2, button: e.button, pressed: 0}); });
+  // The browser took the pointer for a gesture of its own: it is let go.
+  listen(canvas, "pointercancel", function(e) {
+    push({kind: 2, button: Math.max(e.button, 0), pressed: 0});
+  });
   listen(canvas, "pointerenter", function() { push({kind: 3, pressed: 1}); });
   listen(canvas, "pointerleave", function() { push({kind: 3, pressed: 0}); });
   listen(canvas, "wheel", function(e) {
     push({kind: 4, x: -Math.sign(e.deltaX), y: -Math.sign(e.deltaY)});
   });
   listen(canvas, "contextmenu", function(e) { e.preventDefault(); });
+  listen(canvas, "webglcontextlost", function(e) {
+    e.preventDefault();
+    push({kind: 7});
+    if (Module.ofGraphics) Module.ofGraphics("lost");
+  });
+  listen(canvas, "webglcontextrestored", function() { push({kind: 8}); });
   var key = function(pressed) {
     return function(e) {
       push({kind: 5, pressed: pressed, repeat: e.repeat ? 1 : 0, key: e.key, keyCode: e.keyCode});
@@ -120,12 +150,29 @@ EM_JS(void, pageSetFrameSize, (int width, int height), {
   frame.style.height = height + "px";
 });
 
+// The canvas's CSS size as laid out, which the page may keep below the
+// frame's (a screen narrower than the frame): width and height into `out`.
+EM_JS(void, pageCanvasSize, (double* out), {
+  var box = Module.ofWebWindow.canvas.getBoundingClientRect();
+  HEAPF64[out >> 3] = box.width;
+  HEAPF64[(out >> 3) + 1] = box.height;
+});
+
 EM_JS(void, pageShow, (), { Module.ofWebWindow.frame.style.visibility = "visible"; });
 
 EM_JS(double, pageDevicePixelRatio, (), { return window.devicePixelRatio || 1; });
 
 EM_JS(void, pageCaptureTaken, (const unsigned char* pixels, int size, double frame), {
   if (Module.ofCaptureTaken) Module.ofCaptureTaken(HEAPU8.slice(pixels, pixels + size), frame);
+});
+
+// The pending read is refused: the frame it waited for was not drawn.
+EM_JS(void, pageCaptureRefused, (), {
+  if (Module.ofCaptureRefused) Module.ofCaptureRefused();
+});
+
+EM_JS(void, pageGraphics, (int state), {
+  if (Module.ofGraphics) Module.ofGraphics(["missing", "lost", "restored"][state]);
 });
 
 // clang-format on
@@ -158,6 +205,7 @@ bool ofAppWebWindow::setup(const ofGLWindowSettings& s) {
   attributes.minorVersion = 0;
   context_ = emscripten_webgl_create_context(canvasSelector, &attributes);
   if (context_ <= 0) {
+    pageGraphics(GraphicsMissing);
     ofLog(OF_LOG_ERROR, logModule,
           "couldn't create a WebGL context: this browser has no WebGL, or it is turned off");
     close();
@@ -170,7 +218,9 @@ bool ofAppWebWindow::setup(const ofGLWindowSettings& s) {
   }
 
   // Created at the asked size in CSS pixels; the device pixel ratio is known
-  // at once, so the pixel-factor rule fixes k and may shrink the frame.
+  // at once, so the pixel-factor rule fixes k and may shrink the frame. The
+  // size the canvas then has is read back, as a window system may give a
+  // window less than it asked for.
   setCssSize({s.width, s.height});
   const double ratio = pageDevicePixelRatio();
   const ofPixelScale::Size framebuffer{toInt(s.width * ratio), toInt(s.height * ratio)};
@@ -178,6 +228,9 @@ bool ofAppWebWindow::setup(const ofGLWindowSettings& s) {
           input().scale().windowCreated(css_, framebuffer, s.windowMode == OF_WINDOW)) {
     setCssSize(*shrink);
   }
+  double laidOut[2] = {};
+  pageCanvasSize(laidOut);
+  css_ = {toInt(laidOut[0]), toInt(laidOut[1])};
   refreshSize();
   renderer_.setupGraphicDefaults();
   return true;
@@ -213,7 +266,19 @@ void ofAppWebWindow::setWindowShouldClose() {
 
 // The browser presents the frame when the animation frame returns.
 void ofAppWebWindow::swapBuffers() {
-  if (capture_.pending) takeCapture();
+  if (!capture_.pending) return;
+  if (graphicsLost()) {
+    capture_.pending = false;
+    pageCaptureRefused();
+    return;
+  }
+  takeCapture();
+}
+
+// Lost as the loop has heard it, or since: a loss is reported at the next
+// poll, but no frame drawn before it may be read.
+bool ofAppWebWindow::graphicsLost() const {
+  return renderer_.lost() || (context_ > 0 && emscripten_is_webgl_context_lost(context_));
 }
 
 void ofAppWebWindow::pollEvents() {
@@ -251,7 +316,25 @@ void ofAppWebWindow::deliver(const Report& r) {
       }
       break;
     }
+    case ContextLost:
+      // While the context is still lost, its objects can be released quietly.
+      renderer_.contextLost(emscripten_is_webgl_context_lost(context_));
+      break;
+    case ContextRestored: restoreGraphics(); break;
     default: break;
+  }
+}
+
+// A report of the return may come after the next loss: that one is waited for.
+void ofAppWebWindow::restoreGraphics() {
+  if (!renderer_.lost() || emscripten_is_webgl_context_lost(context_)) return;
+  makeCurrent();
+  if (renderer_.contextRestored()) {
+    pageGraphics(GraphicsRestored);
+  } else if (!emscripten_is_webgl_context_lost(context_)) {
+    ofLog(OF_LOG_ERROR, logModule,
+          "couldn't make the graphics again after the browser restored them");
+    ofExit(1);
   }
 }
 
@@ -296,10 +379,11 @@ int ofAppWebWindow::translateKey(const char* key) {
   return OF_KEY_UNKNOWN;
 }
 
-bool ofAppWebWindow::requestCapture(int x, int y, int width, int height) {
+ofAppWebWindow::CaptureRequest ofAppWebWindow::requestCapture(int x, int y, int width, int height) {
+  if (graphicsLost()) return CaptureRequest::Lost;
   if (capture_.pending || width <= 0 || height <= 0 || x < 0 || y < 0 || x + width > getWidth() ||
       y + height > getHeight()) {
-    return false;
+    return CaptureRequest::Refused;
   }
   capture_.x = x;
   capture_.y = y;
@@ -308,7 +392,7 @@ bool ofAppWebWindow::requestCapture(int x, int y, int width, int height) {
   // Sized here, between frames: the frame itself allocates nothing.
   capture_.pixels.resize(static_cast<std::size_t>(width) * height * 4);
   capture_.pending = true;
-  return true;
+  return CaptureRequest::Taken;
 }
 
 // glReadPixels counts rows from the bottom; the rows are turned top down.
@@ -336,6 +420,7 @@ EMSCRIPTEN_KEEPALIVE double ofWebFrameNum() { return static_cast<double>(ofGetFr
 EMSCRIPTEN_KEEPALIVE int ofWebMouseX() { return pageWindow ? pageWindow->input().lastX() : 0; }
 EMSCRIPTEN_KEEPALIVE int ofWebMouseY() { return pageWindow ? pageWindow->input().lastY() : 0; }
 EMSCRIPTEN_KEEPALIVE int ofWebRequestCapture(int x, int y, int width, int height) {
-  return pageWindow && pageWindow->requestCapture(x, y, width, height) ? 1 : 0;
+  return pageWindow ? static_cast<int>(pageWindow->requestCapture(x, y, width, height)) : 0;
 }
+EMSCRIPTEN_KEEPALIVE int ofWebGraphicsLost() { return pageWindow && pageWindow->graphicsLost(); }
 }

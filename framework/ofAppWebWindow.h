@@ -11,7 +11,9 @@
 // pointer, keyboard and size reports. Screen units are CSS pixels; the
 // drawing buffer is the CSS size times the pixel factor k. Like the GLFW
 // backend it only translates: the reports, queued by the page's listeners,
-// are delivered to input() at the poll.
+// are delivered to input() at the poll. Where the browser takes the context
+// away, nothing is drawn until it gives it back; then the renderer makes its
+// GL objects again.
 class ofAppWebWindow : public ofAppBaseWindow {
  public:
   ofAppWebWindow() = default;
@@ -36,8 +38,15 @@ class ofAppWebWindow : public ofAppBaseWindow {
 
   // Test hook: reads the drawing area's pixels (x, y, w, h from the top-left
   // corner, rows top down) at the end of the next frame, before the browser
-  // presents it. False while a read is pending or outside the drawing area.
-  bool requestCapture(int x, int y, int width, int height);
+  // presents it. Refused while a read is pending or outside the drawing
+  // area; none while the context is lost, and a pending read is refused at
+  // the frame that is not drawn.
+  enum class CaptureRequest { Refused = 0, Taken = 1, Lost = 2 };
+  CaptureRequest requestCapture(int x, int y, int width, int height);
+
+  // The browser has taken the WebGL context away and not yet given it back:
+  // no frame is drawn, the loop and its input go on.
+  bool graphicsLost() const;
 
   // One report of the page, in the layout its listeners write.
   struct Report {
@@ -48,6 +57,7 @@ class ofAppWebWindow : public ofAppBaseWindow {
 
  private:
   void deliver(const Report& report);
+  void restoreGraphics();
   void setCssSize(ofPixelScale::Size size);
   void takeCapture();
 

@@ -1,6 +1,7 @@
 #include "ofWebGLRenderer.h"
 
 #include <GLES2/gl2.h>
+#include <emscripten/html5.h>
 
 #include <cstddef>
 #include <string>
@@ -39,6 +40,11 @@ constexpr GLuint colorAttribute = 1;
 
 float clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
 
+// A context lost on the way fails every step; that is not ours to report.
+bool contextLostNow() {
+  return emscripten_is_webgl_context_lost(emscripten_webgl_get_current_context());
+}
+
 GLuint compile(GLenum type, const char* source) {
   const GLuint shader = glCreateShader(type);
   glShaderSource(shader, 1, &source, nullptr);
@@ -46,9 +52,11 @@ GLuint compile(GLenum type, const char* source) {
   GLint ok = GL_FALSE;
   glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
   if (ok != GL_TRUE) {
-    char info[512] = {};
-    glGetShaderInfoLog(shader, sizeof info, nullptr, info);
-    ofLog(OF_LOG_ERROR, logModule, std::string("couldn't compile a shader: ") + info);
+    if (!contextLostNow()) {
+      char info[512] = {};
+      glGetShaderInfoLog(shader, sizeof info, nullptr, info);
+      ofLog(OF_LOG_ERROR, logModule, std::string("couldn't compile a shader: ") + info);
+    }
     glDeleteShader(shader);
     return 0;
   }
@@ -59,7 +67,11 @@ GLuint compile(GLenum type, const char* source) {
 bool ofWebGLRenderer::createProgram() {
   const GLuint vs = compile(GL_VERTEX_SHADER, vertexShader);
   const GLuint fs = compile(GL_FRAGMENT_SHADER, fragmentShader);
-  if (!vs || !fs) return false;
+  if (!vs || !fs) {
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    return false;
+  }
   program_ = glCreateProgram();
   glAttachShader(program_, vs);
   glAttachShader(program_, fs);
@@ -71,9 +83,11 @@ bool ofWebGLRenderer::createProgram() {
   GLint ok = GL_FALSE;
   glGetProgramiv(program_, GL_LINK_STATUS, &ok);
   if (ok != GL_TRUE) {
-    char info[512] = {};
-    glGetProgramInfoLog(program_, sizeof info, nullptr, info);
-    ofLog(OF_LOG_ERROR, logModule, std::string("couldn't link the shaders: ") + info);
+    if (!contextLostNow()) {
+      char info[512] = {};
+      glGetProgramInfoLog(program_, sizeof info, nullptr, info);
+      ofLog(OF_LOG_ERROR, logModule, std::string("couldn't link the shaders: ") + info);
+    }
     return false;
   }
   viewSizeLocation_ = glGetUniformLocation(program_, "viewSize");
@@ -84,7 +98,32 @@ bool ofWebGLRenderer::createProgram() {
   return true;
 }
 
+void ofWebGLRenderer::contextLost(bool release) {
+  lost_ = true;
+  batch_.clear();
+  if (release) {
+    glDeleteBuffers(1, &buffer_);
+    glDeleteProgram(program_);
+  }
+  buffer_ = 0;
+  program_ = 0;
+  viewSizeLocation_ = -1;
+}
+
+bool ofWebGLRenderer::contextRestored() {
+  if (!createProgram()) return false;
+  applyState();
+  lost_ = false;
+  return true;
+}
+
 void ofWebGLRenderer::setupGraphicDefaults() {
+  applyState();
+  setColor(1, 1, 1, 1);
+  batch_.clear();
+}
+
+void ofWebGLRenderer::applyState() {
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
@@ -99,8 +138,6 @@ void ofWebGLRenderer::setupGraphicDefaults() {
                         reinterpret_cast<const void*>(offsetof(Vertex, x)));
   glVertexAttribPointer(colorAttribute, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex),
                         reinterpret_cast<const void*>(offsetof(Vertex, r)));
-  setColor(1, 1, 1, 1);
-  batch_.clear();
 }
 
 void ofWebGLRenderer::startRender() {}
@@ -108,11 +145,13 @@ void ofWebGLRenderer::startRender() {}
 void ofWebGLRenderer::finishRender() { flush(); }
 
 void ofWebGLRenderer::viewport(int width, int height) {
+  if (lost_) return;
   flush();
   glViewport(0, 0, width > 0 ? width : 0, height > 0 ? height : 0);
 }
 
 void ofWebGLRenderer::setupScreen(int width, int height) {
+  if (lost_) return;
   flush();
   // An empty drawing area has no view to build.
   if (width > 0 && height > 0) {
@@ -121,6 +160,7 @@ void ofWebGLRenderer::setupScreen(int width, int height) {
 }
 
 void ofWebGLRenderer::clear(float r, float g, float b, float a) {
+  if (lost_) return;
   flush();
   glClearColor(r, g, b, a);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -135,12 +175,13 @@ void ofWebGLRenderer::setColor(float r, float g, float b, float a) {
 }
 
 void ofWebGLRenderer::drawRectangle(float x, float y, float w, float h) {
+  if (lost_) return;
   if (batch_.full()) flush();
   batch_.add(getRectMode(), x, y, w, h, color_);
 }
 
 void ofWebGLRenderer::flush() {
-  if (batch_.empty()) return;
+  if (lost_ || batch_.empty()) return;
   glBufferSubData(GL_ARRAY_BUFFER, 0, batch_.count() * sizeof(ofRectangleBatch::Vertex),
                   batch_.vertices());
   glDrawArrays(GL_TRIANGLES, 0, batch_.count());

@@ -8,12 +8,22 @@
 // pixel coordinates of ofGLRenderer, so that the same squares give the same
 // pixels. Rectangles are collected in an ofRectangleBatch and drawn with one
 // call when it fills, before a clear or a change of view, and at the end of
-// the frame.
+// the frame. While the context is lost nothing reaches GL.
 class ofWebGLRenderer : public ofBaseRenderer {
  public:
   // Compiles the shaders and makes the vertex buffer; false, with the
   // reason in the log, where the context refuses.
   bool createProgram();
+
+  // The browser has taken the context away: drawing stops and the GL
+  // objects are forgotten, released first where `release` says the context
+  // is still lost (a lost context ignores the calls; a restored one would
+  // refuse objects of its earlier life).
+  void contextLost(bool release);
+  // The context is back and empty: makes the program and the buffer again
+  // and sets the GL state; drawing resumes where that succeeds.
+  bool contextRestored();
+  bool lost() const { return lost_; }
 
   void setupGraphicDefaults() override;
   void startRender() override;
@@ -26,9 +36,14 @@ class ofWebGLRenderer : public ofBaseRenderer {
   void flush() override;
 
  private:
+  // The GL state the framework's drawing needs: blending, the program and
+  // the vertex layout.
+  void applyState();
+
   ofRectangleBatch batch_;
   float color_[4] = {1, 1, 1, 1};
   unsigned int program_ = 0;
   unsigned int buffer_ = 0;
   int viewSizeLocation_ = -1;
+  bool lost_ = false;
 };

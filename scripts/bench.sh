@@ -4,7 +4,9 @@
 # Xvfb when DISPLAY is unset), then the same frames as a native Wayland
 # client of weston nested in a private Xvfb; with SWARM_WINE_FRAME_BENCH naming
 # swarm_frame_bench.exe, the frame benchmark under Wine; with WEB_BENCH and
-# WEB_PAGE set, the same in a browser. Extra arguments go to the frame benchmark.
+# WEB_PAGE set, the same in a browser, and with WEB_PAGE_TWO_FILES (the page
+# built with swarm.wasm beside swarm.js) the page's size and time to its
+# first frame, one file against two. Extra arguments go to the frame benchmark.
 # Usage: scripts/bench.sh BUILD_DIR [--warmup N] [--frames N] [--rounds N]
 set -euo pipefail
 build=${1:?usage: $0 BUILD_DIR [frame benchmark options]}
@@ -45,4 +47,8 @@ fi
 if [[ -n ${WEB_PAGE:-} ]]; then
   NODE_PATH=$PAGE_MODULES SWARM_PAGE_DIR=$WEB_PAGE SWARM_PAGE_WORK=$PAGE_MODULES/../work \
     node "$here/../bench/web/page_bench.js"
+  if [[ -n ${WEB_PAGE_TWO_FILES:-} ]]; then
+    NODE_PATH=$PAGE_MODULES SWARM_PAGE_WORK=$PAGE_MODULES/../work \
+      node "$here/../bench/web/first_frame.js" "$WEB_PAGE" "$WEB_PAGE_TWO_FILES"
+  fi
 fi

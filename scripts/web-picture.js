@@ -17,7 +17,6 @@ const [x, y] = [720, 330];
 
 web
   .withPage({ width: 1040 }, async ({ page }) => {
-    await page.setViewport({ width: 1040, height: 812 });
     await web.started(page);
     await web.pointTo(page, x, y);
     await web.frames(page, 150);

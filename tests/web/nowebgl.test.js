@@ -1,5 +1,6 @@
-// In a browser without WebGL the run ends at once: its error line on the
-// console, the reason on the status line, and nothing drawn.
+// In a browser without WebGL the run ends at once with status 1: its error
+// line on the console, the reason and what to do on the status line in a
+// user's words, and nothing drawn.
 "use strict";
 
 const test = require("node:test");
@@ -7,6 +8,9 @@ const assert = require("node:assert");
 const web = require("./page.js");
 
 const reason = "ofAppWebWindow: couldn't create a WebGL context: this browser has no WebGL, or it is turned off";
+const said =
+  "This browser cannot show the swarm: it has no WebGL, or WebGL is turned off. " +
+  "Turn on hardware acceleration in the browser's settings, or open the page in another browser.";
 
 const cases = [
   { name: "Chromium with WebGL turned off", args: ["--disable-webgl"], query: "" },
@@ -19,10 +23,7 @@ for (const c of cases) {
       await web.until(page, () => swarm.ended !== null, null, "the end of the run");
       assert.strictEqual(await page.evaluate(() => swarm.ended), 1);
       assert.deepStrictEqual(messages, [`error: [ error ] ${reason}`]);
-      assert.strictEqual(
-        await page.$eval("#status", (e) => e.textContent),
-        `The run has ended with status 1. ${reason}.`
-      );
+      assert.strictEqual(await page.$eval("#status", (e) => e.textContent), said);
       // Where the canvas would be, the page's own background only.
       const shown = await web.screenshot(page, web.capturePath(`no-webgl${c.query ? "-query" : ""}`));
       let other = 0;

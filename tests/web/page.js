@@ -94,26 +94,46 @@ async function launch({ args = [] } = {}) {
 // The page in a fresh browser, with everything it writes to its console
 // and every uncaught error collected. Resolves once the page has loaded;
 // `started` waits for the first frame. `setUp` runs in the page before its
-// own scripts.
-async function open({ deviceScaleFactor = 1, query = "", args = [], width = 1100, setUp } = {}) {
-  if (!pageDir) throw new Error("SWARM_PAGE_DIR names no built page");
+// own scripts, `emulate(cdp)` before it loads (a device, say). The page is
+// the built one or the one in `dir`, served on 127.0.0.1 or, with `file`,
+// opened from disk as a file:// URL.
+async function open({ deviceScaleFactor = 1, query = "", args = [], width = 1100, setUp, emulate,
+                      dir = pageDir, file = false } = {}) {
+  if (!dir) throw new Error("SWARM_PAGE_DIR names no built page");
   fs.mkdirSync(workDir, { recursive: true });
-  const server = await serve(path.resolve(pageDir));
+  const root = path.resolve(dir);
+  const server = file ? null : await serve(root);
   const { browser, close: closeBrowser } = await launch({ args });
   const page = await browser.newPage();
   const messages = [];
-  page.on("console", (m) => messages.push(`${m.type()}: ${m.text()}`));
   page.on("pageerror", (e) => messages.push(`page error: ${e.message}`));
   page.on("requestfailed", (r) => messages.push(`request failed: ${r.url()}`));
   await page.setViewport({ width, height: 850, deviceScaleFactor });
+  // The same viewport through the page's own session, whose captures it sets.
+  const cdp = await page.createCDPSession();
+  captureSessions.set(page, cdp);
+  // The console through that session too: puppeteer's own console events
+  // miss lines that a page writes while its document is still being parsed.
+  const kind = (level) => (level === "warning" ? "warn" : level);
+  cdp.on("Runtime.consoleAPICalled", (e) => {
+    const text = e.args.map((a) => ("value" in a ? String(a.value) : a.description || a.unserializableValue || ""));
+    messages.push(`${kind(e.type)}: ${text.join(" ")}`);
+  });
+  cdp.on("Log.entryAdded", ({ entry }) => messages.push(`${kind(entry.level)}: ${entry.text}`));
+  await cdp.send("Runtime.enable");
+  await cdp.send("Log.enable");
+  await cdp.send("Emulation.setDeviceMetricsOverride", { width, height: 850, deviceScaleFactor, mobile: false });
+  if (emulate) await emulate(cdp);
   if (setUp) await page.evaluateOnNewDocument(setUp);
-  await page.goto(server.url + query, { waitUntil: "load" });
+  const url = file ? require("node:url").pathToFileURL(path.join(root, "index.html")).href : server.url;
+  await page.goto(url + query, { waitUntil: "load" });
   return {
     page,
+    cdp,
     messages,
     async close() {
       await closeBrowser();
-      server.close();
+      if (server) server.close();
     },
   };
 }
@@ -125,6 +145,17 @@ async function until(page, fn, arg, what) {
     return await page.waitForFunction(fn, { timeout: patienceMs, polling: "raf" }, arg);
   } catch (e) {
     throw new Error(`gave up waiting for ${what}: ${e.message}`);
+  }
+}
+
+// Resolves once the console messages collected have a line matching each
+// pattern (they arrive from the browser a little after the page wrote
+// them); fails after the patience.
+async function consoleShows(messages, patterns) {
+  const end = Date.now() + patienceMs;
+  while (!patterns.every((p) => messages.some((line) => p.test(line)))) {
+    if (Date.now() > end) throw new Error(`gave up waiting for the console: ${messages.join(" | ")}`);
+    await new Promise((resolve) => setTimeout(resolve, 20));
   }
 }
 
@@ -175,13 +206,18 @@ async function pointTo(page, x, y) {
   await page.mouse.move(box.left + x, box.top + y);
 }
 
-// The canvas as the browser shows it, decoded: {width, height, rgba}.
+// The canvas as the browser shows it, in device pixels, decoded: {width,
+// height, rgba}. Taken through the page's CDP session of open(): a device
+// that session emulates applies to what it captures, not to puppeteer's own.
+const captureSessions = new WeakMap();
 async function screenshot(page, file) {
   const box = await canvasBox(page);
-  const png = await page.screenshot({
-    clip: { x: box.left, y: box.top, width: box.width, height: box.height },
-    captureBeyondViewport: false,
+  if (!captureSessions.has(page)) captureSessions.set(page, await page.createCDPSession());
+  const { data } = await captureSessions.get(page).send("Page.captureScreenshot", {
+    format: "png",
+    clip: { x: box.left, y: box.top, width: box.width, height: box.height, scale: 1 },
   });
+  const png = Buffer.from(data, "base64");
   if (file) savePng(file, png);
   return decodePng(png);
 }
@@ -312,11 +348,21 @@ function litPixels({ rgba }) {
   return lit;
 }
 
-function sameRgb(a, b) {
+// The frame's resize handle is drawn over this many CSS pixels of the
+// canvas's bottom-right corner.
+const handle = 20;
+
+// Whether two images have the same RGB, leaving out a bottom-right square
+// of `corner` pixels (where a screenshot shows the resize handle).
+function sameRgb(a, b, corner = 0) {
   if (a.width !== b.width || a.height !== b.height) return false;
-  for (let i = 0; i < a.rgba.length; i += 4) {
-    if (a.rgba[i] !== b.rgba[i] || a.rgba[i + 1] !== b.rgba[i + 1] || a.rgba[i + 2] !== b.rgba[i + 2]) {
-      return false;
+  for (let y = 0; y < a.height; ++y) {
+    for (let x = 0; x < a.width; ++x) {
+      if (x >= a.width - corner && y >= a.height - corner) continue;
+      const i = (y * a.width + x) * 4;
+      if (a.rgba[i] !== b.rgba[i] || a.rgba[i + 1] !== b.rgba[i + 1] || a.rgba[i + 2] !== b.rgba[i + 2]) {
+        return false;
+      }
     }
   }
   return true;
@@ -332,6 +378,7 @@ module.exports = {
   launch,
   serve,
   until,
+  consoleShows,
   frames,
   started,
   readPixels,
@@ -343,5 +390,6 @@ module.exports = {
   encodePng,
   litPixels,
   sameRgb,
+  handle,
   patienceMs,
 };

@@ -7,10 +7,6 @@ const test = require("node:test");
 const assert = require("node:assert");
 const web = require("./page.js");
 
-// The frame's resize handle is drawn over this many CSS pixels of the
-// canvas's bottom-right corner.
-const handle = 20;
-
 for (const k of [1, 2]) {
   test(`at device pixel ratio ${k}`, () =>
     web.withPage({ deviceScaleFactor: k }, async ({ page }) => {
@@ -35,15 +31,7 @@ for (const k of [1, 2]) {
       const read = await web.readPixels(page);
       const shown = await web.screenshot(page, web.capturePath(`ratio-${k}`));
       assert.deepStrictEqual([shown.width, shown.height], [1024, 768]);
-      let differ = 0;
-      for (let y = 0; y < 768; ++y) {
-        for (let x = 0; x < 1024; ++x) {
-          if (x >= 1024 - handle * k && y >= 768 - handle * k) continue;
-          const i = (y * 1024 + x) * 4;
-          differ += [0, 1, 2].some((c) => read.rgba[i + c] !== shown.rgba[i + c]) ? 1 : 0;
-        }
-      }
-      assert.strictEqual(differ, 0, "pixels shown otherwise than drawn");
+      assert.ok(web.sameRgb(read, shown, web.handle * k), "pixels shown otherwise than drawn");
 
       await web.pointTo(page, 100, 50);
       const at = await web.until(

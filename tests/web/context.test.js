@@ -1,0 +1,134 @@
+// A lost WebGL context is survived: the page pauses with a message, draws
+// nothing and hands back no pixels while it is lost, and once the browser
+// gives the context back it draws the same swarm as before, exactly.
+"use strict";
+
+const test = require("node:test");
+const assert = require("node:assert");
+const web = require("./page.js");
+const px = require("./pixels.js");
+
+const running = "The squares follow the pointer; Escape ends the run.";
+const paused = "The picture is paused until the browser gives the graphics back.";
+// What the browser itself writes when a context is lost.
+const browserLine = "warn: WebGL: CONTEXT_LOST_WEBGL: loseContext: context lost";
+
+// Every text the status line shows from now on, in order.
+const watchStatus = (page) =>
+  page.evaluate(() => {
+    window.statusSeen = [];
+    new MutationObserver(() => statusSeen.push(document.getElementById("status").textContent)).observe(
+      document.getElementById("status"),
+      { childList: true, characterData: true, subtree: true }
+    );
+  });
+
+const loseContext = (page) =>
+  page.evaluate(() => {
+    window.loser = document.getElementById("canvas").getContext("webgl").getExtension("WEBGL_lose_context");
+    loser.loseContext();
+  });
+
+// The pause as a user and a test meet it: the message, no read-back, and
+// where the canvas is the frame's black, not the browser's broken image.
+async function checkPaused(page, name) {
+  await web.until(page, () => swarm.graphicsLost(), null, "the loss");
+  assert.strictEqual(await page.$eval("#status", (e) => e.textContent), paused);
+  await web.frames(page, 10);
+  assert.strictEqual(await page.$eval("#status", (e) => e.textContent), paused);
+  const refused = await page.evaluate(() => swarm.readPixels(0, 0, 8, 8).then(() => "read", (e) => e.message));
+  assert.match(refused, /graphics are lost/);
+  const shown = await web.screenshot(page, web.capturePath(name));
+  // Black but for the frame's resize handle.
+  const black = { width: shown.width, height: shown.height, rgba: Buffer.alloc(shown.rgba.length) };
+  assert.ok(web.sameRgb(shown, black, web.handle), "pixels shown on the paused canvas");
+}
+
+// Back: the ordinary status, and the canvas shows what is drawn: the same
+// pixels where the swarm stands still, a swarm (not the browser's white)
+// where it moves.
+async function checkBack(page, name, still) {
+  await web.until(page, () => !swarm.graphicsLost(), null, "the graphics back");
+  await web.frames(page, 2);
+  assert.strictEqual(await page.$eval("#status", (e) => e.textContent), running);
+  const read = await web.readPixels(page);
+  const shown = await web.screenshot(page, web.capturePath(name));
+  if (still) {
+    assert.ok(web.sameRgb(read, shown, web.handle), "the canvas shows other pixels than were drawn");
+  } else {
+    assert.strictEqual(px.interiorValues(shown, 0).filter((v) => v > 200).length, 0, "a white canvas");
+    assert.ok(web.litPixels(shown) > shown.width * shown.height * 0.3, "no swarm shown");
+  }
+  return read;
+}
+
+test("lost and restored through WEBGL_lose_context: paused, then the same swarm again", () =>
+  web.withPage({ console: true }, async ({ page, messages }) => {
+    await web.started(page);
+    await watchStatus(page);
+    // The never-moved swarm stands still: after the return its frame must be
+    // the one before, byte for byte (nothing re-seeded, the same blending).
+    const before = await web.readPixels(page);
+    await loseContext(page);
+    await checkPaused(page, "lost-frozen");
+    await page.evaluate(() => loser.restoreContext());
+    const after = await checkBack(page, "restored-frozen", true);
+    assert.ok(web.sameRgb(before, after), "the swarm changed over the loss");
+
+    // A second loss with the pointer on the canvas: the pointer is kept,
+    // and the swarm drawn again blends to the exact ladder.
+    await web.pointTo(page, 512, 384);
+    await web.until(page, () => swarm.mouseX() === 512 && swarm.mouseY() === 384, null, "the pointer");
+    await loseContext(page);
+    await checkPaused(page, "lost-moving");
+    await page.evaluate(() => loser.restoreContext());
+    await checkBack(page, "restored-moving", false);
+    assert.deepStrictEqual(await page.evaluate(() => [swarm.mouseX(), swarm.mouseY()]), [512, 384]);
+    await web.frames(page, 90);
+    const image = await web.readPixels(page);
+    web.saveImage("restored-ladder", image);
+    const seen = px.interiorValues(image, 1);
+    assert.deepStrictEqual(seen.filter((v) => v < 75), [0, 10, 20, 29, 38, 47, 55, 63, 71], `interior greens ${seen}`);
+
+    assert.deepStrictEqual(await page.evaluate(() => statusSeen), [paused, running, paused, running]);
+    assert.deepStrictEqual(messages.filter((m) => m !== browserLine), [], "the page's console");
+  }));
+
+test("the GPU process crashed: the page pauses and comes back by itself", () =>
+  web.withPage({ console: true }, async ({ page, messages }) => {
+    await web.started(page);
+    await watchStatus(page);
+    const before = await web.readPixels(page);
+    const browser = await page.browser().target().createCDPSession();
+    await browser.send("Browser.crashGpuProcess");
+    // This Chromium starts a new GPU process and restores the context
+    // within a second or two; the pause is seen on the status line.
+    await web.until(page, () => statusSeen.length >= 2, null, "the pause and the return");
+    const after = await checkBack(page, "restored-after-crash", true);
+    assert.deepStrictEqual(await page.evaluate(() => statusSeen), [paused, running]);
+    assert.ok(web.sameRgb(before, after), "the swarm changed over the crash");
+    assert.deepStrictEqual(messages.filter((m) => m !== browserLine), [], "the page's console");
+  }));
+
+test("never restored: the page stays paused, quietly, and Escape still ends the run", () =>
+  web.withPage({ console: true }, async ({ page, messages }) => {
+    await web.started(page);
+    // A read asked for just before the loss is refused, not answered with
+    // a frame that was never drawn.
+    const pending = await page.evaluate(() => {
+      const read = swarm.readPixels(0, 0, 8, 8).then(() => "read", (e) => e.message);
+      document.getElementById("canvas").getContext("webgl").getExtension("WEBGL_lose_context").loseContext();
+      return read;
+    });
+    assert.match(pending, /graphics were lost/);
+    await checkPaused(page, "never-restored");
+    // The loop goes on, with nothing to draw and nothing thrown.
+    await web.frames(page, 60);
+    assert.strictEqual(await page.$eval("#status", (e) => e.textContent), paused);
+    assert.ok(await page.evaluate(() => swarm.graphicsLost()));
+    await page.keyboard.press("Escape");
+    await web.until(page, () => swarm.ended !== null, null, "the end of the run");
+    assert.strictEqual(await page.evaluate(() => swarm.ended), 0);
+    assert.strictEqual(await page.$eval("#status", (e) => e.textContent), "The run has ended with status 0.");
+    assert.deepStrictEqual(messages.filter((m) => m !== browserLine), [], "the page's console");
+  }));
