@@ -2,6 +2,8 @@
 # make web | serve | web-unit | web-page | web-picture: the page built with emscripten, served on
 #   127.0.0.1, its unit tests under node, its tests and its picture in headless Chromium
 # make windows | windows-package | windows-test: swarm.exe cross-built, its installer, its tests
+# make arm64 | arm64-package | arm64-test: swarm cross-built for 64-bit ARM Linux, its .deb, its
+#   unit tests under qemu
 # Each target first installs the Debian packages it needs that are missing.
 # make install PREFIX=/usr/local DESTDIR=: where to install, and a staging root.
 
@@ -23,7 +25,8 @@ PREFIX ?= /usr/local
 .PHONY: build run test install uninstall package bench soak pictures format clean \
 	deps-build deps-test deps-bench deps-package deps-pictures \
 	web serve web-unit web-page web-page-modules web-picture deps-web deps-web-page \
-	windows windows-package windows-test deps-windows
+	windows windows-package windows-test deps-windows \
+	arm64 arm64-package arm64-test deps-arm64
 
 deps-build:
 	@scripts/install-deps.sh build
@@ -74,6 +77,7 @@ test: deps-test windows-package
 	@cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 	@$(MAKE) web web-unit web-page
 	@$(MAKE) windows-test
+	@$(MAKE) arm64-test
 
 # The frame benchmark is also cross-built and timed under Wine.
 bench: deps-bench windows
@@ -124,6 +128,26 @@ windows-test: windows
 	@scripts/with-xvfb.sh scripts/with-wine.sh $(WINDOWS_BUILD) \
 	  sh -c 'cd $(WINDOWS_BUILD) && ctest --output-on-failure -j $(JOBS)'
 
+# 64-bit ARM Linux (a Raspberry Pi's OS): build-arm64/swarm cross-built
+# against Debian's arm64 packages, unpacked into build-arm64/sysroot (once,
+# never installed); its .deb; its unit tests under qemu-aarch64, which also
+# runs the program itself in the plain build's tests.
+ARM64_BUILD := build-arm64
+ARM64_CMAKE := -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \
+  -DSWARM_ARM64_SYSROOT=$(CURDIR)/$(ARM64_BUILD)/sysroot
+deps-arm64:
+	@scripts/install-deps.sh arm64
+arm64: deps-arm64
+	@scripts/arm64-sysroot.sh $(ARM64_BUILD)
+	@cmake -S . -B $(ARM64_BUILD) $(ARM64_CMAKE) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DSWARM_TESTS=ON >/dev/null
+	@cmake --build $(ARM64_BUILD) -j $(JOBS) --target swarm
+arm64-package: arm64
+	@cd $(ARM64_BUILD) && cpack >/dev/null
+arm64-test: arm64
+	@cmake --build $(ARM64_BUILD) -j $(JOBS)
+	@cd $(ARM64_BUILD) && ctest --output-on-failure -j $(JOBS)
+
 format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')
 
@@ -153,4 +177,4 @@ web-page-modules: deps-web-page web
 
 clean:
 	@rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(WEB_BUILD) $(WEB_TEST_BUILD) $(WEB_PAGE_BUILD) \
-	  $(WEB_BENCH_BUILD) $(WINDOWS_BUILD) $(WINDOWS_BENCH_BUILD)
+	  $(WEB_BENCH_BUILD) $(WINDOWS_BUILD) $(WINDOWS_BENCH_BUILD) $(ARM64_BUILD) $(ARM64_BENCH_BUILD)

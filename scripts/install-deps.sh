@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that a make target needs and that are missing.
-# Usage: scripts/install-deps.sh build|test|bench|soak|package|pictures|web|web-page|windows
+# Usage: scripts/install-deps.sh build|test|bench|soak|package|pictures|web|web-page|windows|arm64
 # Says what it installs; uses sudo when not run as root.
 set -euo pipefail
 
@@ -31,6 +31,10 @@ command -v npm >/dev/null || web_test_pkgs+=(npm)
 # Wine for the tests and NSIS for the installer.
 windows_pkgs=(g++-mingw-w64-x86-64-posix dpkg-dev debian-archive-keyring googletest wine wine64
   nsis)
+# The arm64 cross-build: the cross compiler, Debian's arm64 packages fetched
+# and unpacked into the build tree (dpkg-deb, the archive's keyring; never
+# installed), dpkg-shlibdeps and file for the package, qemu-user to run it.
+arm64_pkgs=(g++-aarch64-linux-gnu dpkg-dev debian-archive-keyring file qemu-user)
 
 want=("${build_pkgs[@]}")
 case "${1:-build}" in
@@ -44,7 +48,8 @@ case "${1:-build}" in
   web) want=("${web_pkgs[@]}") ;;
   windows) want=(cmake make "${windows_pkgs[@]}") ;;
   web-page) want=("${web_test_pkgs[@]}" cmake make) ;;
-  *) echo "usage: $0 build|test|bench|soak|package|pictures|web|web-page|windows" >&2; exit 2 ;;
+  arm64) want=(cmake make "${arm64_pkgs[@]}") ;;
+  *) echo "usage: $0 build|test|bench|soak|package|pictures|web|web-page|windows|arm64" >&2; exit 2 ;;
 esac
 
 missing=()
