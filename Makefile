@@ -66,10 +66,12 @@ package: deps-package build
 
 # The plain build and the sanitizer build, each with every test. The tests
 # start and stop their own Xvfb servers.
-# The plain build's tests also run swarm.exe and its installer under Wine.
-test: deps-test windows-package
+# The plain build's tests also run swarm.exe and its installer under Wine,
+# and build-arm64/swarm under qemu with its .deb.
+test: deps-test windows-package arm64-package
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSWARM_TESTS=ON \
-	  -DSWARM_WINDOWS_EXE=$(CURDIR)/$(WINDOWS_BUILD)/swarm.exe >/dev/null
+	  -DSWARM_WINDOWS_EXE=$(CURDIR)/$(WINDOWS_BUILD)/swarm.exe \
+	  -DSWARM_ARM64_BUILD=$(CURDIR)/$(ARM64_BUILD) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DSWARM_SANITIZE=ON -DSWARM_TESTS=ON >/dev/null
@@ -79,18 +81,24 @@ test: deps-test windows-package
 	@$(MAKE) windows-test
 	@$(MAKE) arm64-test
 
-# The frame benchmark is also cross-built and timed under Wine.
-bench: deps-bench windows
+# The frame benchmark is also cross-built and timed under Wine and, for
+# arm64, under qemu.
+bench: deps-bench windows arm64
 	@cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DSWARM_TESTS=OFF -DSWARM_BENCH=ON >/dev/null
 	@cmake --build $(BENCH_BUILD) -j $(JOBS)
 	@cmake -S . -B $(WINDOWS_BENCH_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
 	  -DCMAKE_FIND_ROOT_PATH=$(CURDIR)/$(WINDOWS_BUILD)/deps -DCMAKE_BUILD_TYPE=Release \
 	  -DSWARM_TESTS=OFF -DSWARM_BENCH=ON >/dev/null
 	@cmake --build $(WINDOWS_BENCH_BUILD) -j $(JOBS) --target swarm_frame_bench
+	@cmake -S . -B $(ARM64_BENCH_BUILD) $(ARM64_CMAKE) -DCMAKE_BUILD_TYPE=Release -DSWARM_TESTS=OFF \
+	  -DSWARM_BENCH=ON >/dev/null
+	@cmake --build $(ARM64_BENCH_BUILD) -j $(JOBS) --target swarm_frame_bench
 	@$(MAKE) web-page-modules
 	@$(EMCMAKE) -S . -B $(WEB_BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DSWARM_TESTS=OFF -DSWARM_BENCH=ON >/dev/null
 	@$(EMENV) cmake --build $(WEB_BENCH_BUILD) -j $(JOBS) --target swarm_update_draw
 	@SWARM_WINE_FRAME_BENCH=$(CURDIR)/$(WINDOWS_BENCH_BUILD)/bench/swarm_frame_bench.exe \
+	  SWARM_ARM64_FRAME_BENCH=$(CURDIR)/$(ARM64_BENCH_BUILD)/bench/swarm_frame_bench \
+	  SWARM_ARM64_SYSROOT=$(CURDIR)/$(ARM64_BUILD)/sysroot \
 	  WEB_BENCH=$(WEB_BENCH_BUILD) WEB_PAGE=$(abspath $(WEB_BUILD)) \
 	  PAGE_MODULES=$(abspath $(WEB_PAGE_BUILD))/node_modules scripts/bench.sh $(BENCH_BUILD)
 
@@ -133,6 +141,7 @@ windows-test: windows
 # never installed); its .deb; its unit tests under qemu-aarch64, which also
 # runs the program itself in the plain build's tests.
 ARM64_BUILD := build-arm64
+ARM64_BENCH_BUILD := build-bench-arm64
 ARM64_CMAKE := -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \
   -DSWARM_ARM64_SYSROOT=$(CURDIR)/$(ARM64_BUILD)/sysroot
 deps-arm64:
