@@ -4,8 +4,10 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "SwarmRun.h"
@@ -42,6 +44,41 @@ testing::AssertionResult onTheLadder(const Image& image, const std::vector<Rgb>&
          << exact << " of " << lit << " lit pixels on the ladder;" << counts;
 }
 
+// Where the swarm's green is centred, each pixel weighted by its green:
+// green counts the squares over a pixel, whatever their colour.
+std::pair<double, double> centreOfGreen(const Image& image) {
+  double x = 0, y = 0, total = 0;
+  for (int row = 0; row < image.height; ++row) {
+    for (int column = 0; column < image.width; ++column) {
+      const int g = image.at(column, row).g;
+      x += static_cast<double>(g) * column;
+      y += static_cast<double>(g) * row;
+      total += g;
+    }
+  }
+  return total > 0 ? std::pair{x / total, y / total} : std::pair{0.0, 0.0};
+}
+
+// Once the last input has settled, the swarm closes in on the pointer at
+// (x, y): after `frames` more frames its green is centred nearer to it, by
+// a fortieth at least (each frame takes the squares a twentieth of their
+// way). Cheaper than waiting for the disc to open, dozens of frames later,
+// but only true of the first frames after the pointer came.
+testing::AssertionResult swarmApproaches(XSession& session, int x, int y, long frames = 3) {
+  if (!settles(session)) return testing::AssertionFailure() << "no new frame";
+  const auto distance = [&](const Image& image) {
+    const auto [cx, cy] = centreOfGreen(image);
+    return std::hypot(cx - x, cy - y);
+  };
+  const double before = distance(session.capture());
+  if (!session.waitForFrames(frames)) return testing::AssertionFailure() << "no new frame";
+  const double after = distance(session.capture());
+  if (after <= before * 39 / 40) return testing::AssertionSuccess();
+  return testing::AssertionFailure()
+         << "the swarm's green was centred " << before << " pixels from the pointer, " << frames
+         << " frames later " << after;
+}
+
 }  // namespace
 
 // Never moved, the squares stay where they were placed, in pure green on
@@ -58,12 +95,14 @@ TEST(Swarm, StaysUntilThePointerComesThenFollowsItInItsColourUntilSigterm) {
   EXPECT_TRUE(drawnInOneColour(neverMoved, {0, 10, 0}));
   EXPECT_TRUE(onTheLadder(neverMoved, layerLadder({0, 10, 0}), 5));
 
-  // red 99, blue 174 of 255
+  // First the approach, which only the first frames show: squares that
+  // reach the pointer then jump anywhere and a black disc opens round it.
   ASSERT_TRUE(run.pointerTo(700, 300));
+  EXPECT_TRUE(swarmApproaches(run.session, 700, 300));
+  // red 99, blue 174 of 255
   Image coloured;
   EXPECT_TRUE(showsColour(run.session, {4, 10, 7}, coloured));
   save(coloured, "pointer");
-  EXPECT_TRUE(swarmMoves(run.session));
   ASSERT_TRUE(run.session.app().signal(SIGTERM));
   EXPECT_TRUE(run.endsCleanly());
 }
