@@ -19,8 +19,12 @@ WEB_BENCH_BUILD := build-web-bench
 SERVE_PORT ?= 8000
 # Debian's emcc runs the first python3 on PATH and needs Debian's node modules.
 EMENV := EMSDK_PYTHON=/usr/bin/python3 NODE_PATH=/usr/share/nodejs
-EMCMAKE := $(EMENV) cmake -DCMAKE_TOOLCHAIN_FILE=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake
+EMSCRIPTEN_TOOLCHAIN := /usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake
+emcmake = $(EMENV) cmake $(call toolchain,$(1),$(EMSCRIPTEN_TOOLCHAIN)) -S . -B $(1)
 PREFIX ?= /usr/local
+# A toolchain file counts only at a build tree's first configure; given again,
+# CMake warns that it was not used.
+toolchain = $(if $(wildcard $(1)/CMakeCache.txt),,-DCMAKE_TOOLCHAIN_FILE=$(2))
 
 .PHONY: build run test install uninstall package bench soak pictures format clean \
 	deps-build deps-test deps-bench deps-package deps-pictures \
@@ -86,15 +90,15 @@ test: deps-test windows-package arm64-package
 bench: deps-bench windows arm64
 	@cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DSWARM_TESTS=OFF -DSWARM_BENCH=ON >/dev/null
 	@cmake --build $(BENCH_BUILD) -j $(JOBS)
-	@cmake -S . -B $(WINDOWS_BENCH_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	@cmake -S . -B $(WINDOWS_BENCH_BUILD) $(call toolchain,$(WINDOWS_BENCH_BUILD),cmake/mingw-w64-x86_64.cmake) \
 	  -DCMAKE_FIND_ROOT_PATH=$(CURDIR)/$(WINDOWS_BUILD)/deps -DCMAKE_BUILD_TYPE=Release \
 	  -DSWARM_TESTS=OFF -DSWARM_BENCH=ON >/dev/null
 	@cmake --build $(WINDOWS_BENCH_BUILD) -j $(JOBS) --target swarm_frame_bench
-	@cmake -S . -B $(ARM64_BENCH_BUILD) $(ARM64_CMAKE) -DCMAKE_BUILD_TYPE=Release -DSWARM_TESTS=OFF \
-	  -DSWARM_BENCH=ON >/dev/null
+	@cmake -S . -B $(ARM64_BENCH_BUILD) $(call arm64_cmake,$(ARM64_BENCH_BUILD)) -DCMAKE_BUILD_TYPE=Release \
+	  -DSWARM_TESTS=OFF -DSWARM_BENCH=ON >/dev/null
 	@cmake --build $(ARM64_BENCH_BUILD) -j $(JOBS) --target swarm_frame_bench
 	@$(MAKE) web-page-modules
-	@$(EMCMAKE) -S . -B $(WEB_BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DSWARM_TESTS=OFF -DSWARM_BENCH=ON >/dev/null
+	@$(call emcmake,$(WEB_BENCH_BUILD)) -DCMAKE_BUILD_TYPE=Release -DSWARM_TESTS=OFF -DSWARM_BENCH=ON >/dev/null
 	@$(EMENV) cmake --build $(WEB_BENCH_BUILD) -j $(JOBS) --target swarm_update_draw
 	@SWARM_WINE_FRAME_BENCH=$(CURDIR)/$(WINDOWS_BENCH_BUILD)/bench/swarm_frame_bench.exe \
 	  SWARM_ARM64_FRAME_BENCH=$(CURDIR)/$(ARM64_BENCH_BUILD)/bench/swarm_frame_bench \
@@ -125,11 +129,13 @@ deps-windows:
 	@scripts/install-deps.sh windows
 windows: deps-windows
 	@scripts/windows-deps.sh $(WINDOWS_BUILD)
-	@cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	@cmake -S . -B $(WINDOWS_BUILD) $(call toolchain,$(WINDOWS_BUILD),cmake/mingw-w64-x86_64.cmake) \
 	  -DCMAKE_FIND_ROOT_PATH=$(CURDIR)/$(WINDOWS_BUILD)/deps -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DSWARM_TESTS=ON >/dev/null
 	@cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target swarm
+# cpack builds what it packs one job at a time; built first, it finds it done.
 windows-package: windows
+	@cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 	@cd $(WINDOWS_BUILD) && cpack >/dev/null
 windows-test: windows
 	@cmake --build $(WINDOWS_BUILD) -j $(JOBS)
@@ -142,16 +148,17 @@ windows-test: windows
 # runs the program itself in the plain build's tests.
 ARM64_BUILD := build-arm64
 ARM64_BENCH_BUILD := build-bench-arm64
-ARM64_CMAKE := -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \
+arm64_cmake = $(call toolchain,$(1),cmake/aarch64-linux-gnu.cmake) \
   -DSWARM_ARM64_SYSROOT=$(CURDIR)/$(ARM64_BUILD)/sysroot
 deps-arm64:
 	@scripts/install-deps.sh arm64
 arm64: deps-arm64
 	@scripts/arm64-sysroot.sh $(ARM64_BUILD)
-	@cmake -S . -B $(ARM64_BUILD) $(ARM64_CMAKE) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	@cmake -S . -B $(ARM64_BUILD) $(call arm64_cmake,$(ARM64_BUILD)) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DSWARM_TESTS=ON >/dev/null
 	@cmake --build $(ARM64_BUILD) -j $(JOBS) --target swarm
 arm64-package: arm64
+	@cmake --build $(ARM64_BUILD) -j $(JOBS)
 	@cd $(ARM64_BUILD) && cpack >/dev/null
 arm64-test: arm64
 	@cmake --build $(ARM64_BUILD) -j $(JOBS)
@@ -163,7 +170,7 @@ format:
 # The page: $(WEB_BUILD)/index.html with swarm.js and swarm.wasm, built
 # with Debian's emscripten; serve shows it on 127.0.0.1.
 web: deps-web
-	@$(EMCMAKE) -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DSWARM_TESTS=OFF >/dev/null
+	@$(call emcmake,$(WEB_BUILD)) -DCMAKE_BUILD_TYPE=Release -DSWARM_TESTS=OFF >/dev/null
 	@$(EMENV) cmake --build $(WEB_BUILD) -j $(JOBS) --target swarm
 
 serve: web
@@ -172,7 +179,7 @@ serve: web
 
 # The framework's unit tests compiled with emcc, run under node by ctest.
 web-unit: deps-web
-	@$(EMCMAKE) -S . -B $(WEB_TEST_BUILD) -DCMAKE_BUILD_TYPE=Release -DSWARM_TESTS=ON >/dev/null
+	@$(call emcmake,$(WEB_TEST_BUILD)) -DCMAKE_BUILD_TYPE=Release -DSWARM_TESTS=ON >/dev/null
 	@$(EMENV) cmake --build $(WEB_TEST_BUILD) -j $(JOBS)
 	@cd $(WEB_TEST_BUILD) && $(EMENV) ctest --output-on-failure -j $(JOBS)
 

@@ -1,69 +1,262 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that a make target needs and that are missing.
+# Makes sure that what a make target needs is there, and installs what is
+# missing with the distribution's package manager: apt-get (Debian, Ubuntu),
+# dnf (Fedora), pacman (Arch) or zypper (openSUSE). What is there is found by
+# looking for it (a command on PATH, a pkg-config module, a shared library, a
+# file), never in a package database, so a target whose needs are all
+# present runs without asking any package manager. Says what it installs;
+# uses sudo when not run as root. Where something is missing and cannot be
+# installed, it prints one line naming it and exits with status 1.
 # Usage: scripts/install-deps.sh build|test|bench|soak|package|pictures|web|web-page|windows|arm64
-# Says what it installs; uses sudo when not run as root.
+# SWARM_OS_RELEASE names another os-release file (for its tests).
 set -euo pipefail
 
-build_pkgs=(g++ cmake make pkg-config libglfw3-dev libglew-dev libgl-dev libx11-dev)
-test_pkgs=(googletest libgtest-dev libxdamage-dev xvfb xauth xdotool x11-utils imagemagick)
+# One need a line: its name, how to find it, and its package on Debian,
+# Fedora, Arch and openSUSE ("-" where it is not mapped). Probes:
+# cmd:NAME a command on PATH, pc:MODULE a pkg-config module, lib:SONAME a
+# library the dynamic loader knows, path:GLOB a file that exists.
+needs_table() {
+  cat <<'EOF'
+cxx            cmd:g++                         g++                    gcc-c++             base-devel  gcc-c++
+make           cmd:make                        make                   make                base-devel  make
+cmake          cmd:cmake                       cmake                  cmake               cmake       cmake
+pkg-config     cmd:pkg-config                  pkg-config             pkgconf-pkg-config  pkgconf     pkg-config
+glfw3          pc:glfw3                        libglfw3-dev           glfw-devel          glfw        libglfw-devel
+glew           pc:glew                         libglew-dev            glew-devel          glew        glew-devel
+gl             pc:gl                           libgl-dev              mesa-libGL-devel    mesa        Mesa-libGL-devel
+x11            pc:x11                          libx11-dev             libX11-devel        libx11      libX11-devel
+gtest-source   path:/usr/src/googletest/CMakeLists.txt googletest     -                   -           -
+gtest          pc:gtest                        libgtest-dev           -                   -           -
+xdamage        pc:xdamage                      libxdamage-dev         -                   -           -
+xvfb           cmd:Xvfb                        xvfb                   -                   -           -
+xauth          cmd:xauth                       xauth                  -                   -           -
+xdotool        cmd:xdotool                     xdotool                -                   -           -
+x11-utils      cmd:xprop                       x11-utils              -                   -           -
+imagemagick    cmd:import                      imagemagick            -                   -           -
+desktop-check  cmd:desktop-file-validate       desktop-file-utils     -                   -           -
+appstream      cmd:appstreamcli                appstream              -                   -           -
+shlibdeps      cmd:dpkg-shlibdeps              dpkg-dev               -                   -           -
+file           cmd:file                        file                   -                   -           -
+unzip          cmd:unzip                       unzip                  -                   -           -
+weston         cmd:weston                      weston                 -                   -           -
+egl            lib:libEGL.so.1                 libegl1                -                   -           -
+egl-mesa       lib:libEGL_mesa.so.0            libegl-mesa0           -                   -           -
+wayland-egl    lib:libwayland-egl.so.1         libwayland-egl1        -                   -           -
+wayland-cursor lib:libwayland-cursor.so.0      libwayland-cursor0     -                   -           -
+xkbcommon      lib:libxkbcommon.so.0           libxkbcommon0          -                   -           -
+libdecor-plugin path:/usr/lib/*/libdecor/plugins-1/*.so libdecor-0-plugin-1-cairo - -       -
+benchmark      pc:benchmark                    libbenchmark-dev       -                   -           -
+xwd            cmd:xwd                         x11-apps               -                   -           -
+webp           cmd:img2webp                    webp                   -                   -           -
+emscripten     cmd:emcc                        emscripten             -                   -           -
+python3        cmd:python3                     python3                -                   -           -
+chromium       cmd:chromium                    chromium               -                   -           -
+node           cmd:node                        nodejs                 -                   -           -
+npm            cmd:npm                         npm                    -                   -           -
+mingw-w64      cmd:x86_64-w64-mingw32-g++-posix g++-mingw-w64-x86-64-posix - -           -
+dpkg-source    cmd:dpkg-source                 dpkg-dev               -                   -           -
+keyring        path:/usr/share/keyrings/debian-archive-keyring.gpg debian-archive-keyring - - -
+wine           cmd:wine                        wine                   -                   -           -
+wine64         path:/usr/lib/wine/wine64       wine64                 -                   -           -
+nsis           cmd:makensis                    nsis                   -                   -           -
+aarch64-cxx    cmd:aarch64-linux-gnu-g++       g++-aarch64-linux-gnu  -                   -           -
+qemu-aarch64   cmd:qemu-aarch64                qemu-user              -                   -           -
+EOF
+}
+
+build=(cxx make cmake pkg-config glfw3 glew gl x11)
+x_test=(gtest gtest-source xdamage xvfb xauth xdotool x11-utils imagemagick)
 # A Wayland compositor for the tests, what GLFW's Wayland backend loads (on
 # Debian 12 its build is only unpacked, see unpack-glfw-wayland.sh), and a
 # libdecor plugin for GLFW 3.4's decorations.
-wayland_pkgs=(weston libegl1 libegl-mesa0 libwayland-egl1 libwayland-cursor0 libxkbcommon0
-  libdecor-0-plugin-1-cairo)
-bench_pkgs=(libbenchmark-dev xvfb xdotool)
-package_pkgs=(dpkg-dev file)
-test_pkgs+=(desktop-file-utils "${package_pkgs[@]}")
-# The listing of the Windows ZIP.
-test_pkgs+=(unzip)
-pictures_pkgs=(xvfb xdotool x11-apps imagemagick webp)
-# The page: Debian's emscripten (its node and clang come with it), python3 to
-# serve the page, GoogleTest's source for the unit tests under node.
-web_pkgs=(emscripten cmake make python3 googletest)
-# The page's tests run it in Debian's Chromium, driven from node with
-# puppeteer-core from npm (Debian's nodejs and npm only where no node or
-# npm is on PATH).
-web_test_pkgs=(chromium)
-command -v node >/dev/null || web_test_pkgs+=(nodejs)
-command -v npm >/dev/null || web_test_pkgs+=(npm)
+wayland=(weston egl egl-mesa wayland-egl wayland-cursor xkbcommon libdecor-plugin)
+package=(shlibdeps file)
+# The install and package checks, and the listing of the Windows ZIP.
+install_test=(desktop-check appstream "${package[@]}" unzip)
+# The page: emscripten (its node and clang come with it), python3 to serve
+# it, GoogleTest's source for the unit tests under node.
+web=(emscripten cmake make python3 gtest-source)
+# The page's tests run it in Chromium, driven from node with puppeteer-core
+# from npm.
+web_page=(chromium node npm cmake make)
 # The Windows cross-build: mingw-w64 (posix threads), Debian's sources of
 # GLFW and GLEW (dpkg-source, the archive's keyring), GoogleTest's source,
 # Wine for the tests and NSIS for the installer.
-windows_pkgs=(g++-mingw-w64-x86-64-posix dpkg-dev debian-archive-keyring googletest wine wine64
-  nsis)
-# The arm64 cross-build: the cross compiler, Debian's arm64 packages fetched
-# and unpacked into the build tree (dpkg-deb, the archive's keyring; never
-# installed), dpkg-shlibdeps and file for the package, qemu-user to run it.
-arm64_pkgs=(g++-aarch64-linux-gnu dpkg-dev debian-archive-keyring file qemu-user)
+windows=(cmake make mingw-w64 dpkg-source keyring gtest-source wine wine64 nsis)
+# The arm64 cross-build: the cross compiler, Debian's arm64 packages
+# fetched with apt-get and unpacked into the build tree (the archive's
+# keyring; never installed), dpkg-shlibdeps and file for the .deb, and
+# qemu-user to run it.
+arm64=(cmake make aarch64-cxx keyring shlibdeps file qemu-aarch64)
 
-want=("${build_pkgs[@]}")
-case "${1:-build}" in
-  build) ;;
-  test) want+=("${test_pkgs[@]}" "${wayland_pkgs[@]}" "${web_pkgs[@]}" "${web_test_pkgs[@]}") ;;
-  bench) want+=("${test_pkgs[@]}" "${wayland_pkgs[@]}" "${bench_pkgs[@]}" "${web_pkgs[@]}"
-    "${web_test_pkgs[@]}") ;;
-  soak) want+=("${test_pkgs[@]}") ;;
-  package) want+=("${package_pkgs[@]}") ;;
-  pictures) want+=("${pictures_pkgs[@]}") ;;
-  web) want=("${web_pkgs[@]}") ;;
-  windows) want=(cmake make "${windows_pkgs[@]}") ;;
-  web-page) want=("${web_test_pkgs[@]}" cmake make) ;;
-  arm64) want=(cmake make "${arm64_pkgs[@]}") ;;
+target=${1:-build}
+case "$target" in
+  build) want=("${build[@]}") ;;
+  test) want=("${build[@]}" "${x_test[@]}" "${wayland[@]}" "${install_test[@]}" "${web[@]}"
+    "${web_page[@]}") ;;
+  bench) want=("${build[@]}" "${x_test[@]}" "${wayland[@]}" benchmark "${web[@]}" "${web_page[@]}") ;;
+  soak) want=("${build[@]}" "${x_test[@]}") ;;
+  package) want=("${build[@]}" "${package[@]}") ;;
+  pictures) want=("${build[@]}" xvfb xdotool xwd imagemagick webp) ;;
+  web) want=("${web[@]}") ;;
+  web-page) want=("${web_page[@]}") ;;
+  windows) want=("${windows[@]}") ;;
+  arm64) want=("${arm64[@]}") ;;
   *) echo "usage: $0 build|test|bench|soak|package|pictures|web|web-page|windows|arm64" >&2; exit 2 ;;
 esac
 
-missing=()
-for p in "${want[@]}"; do
-  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
-  [[ "$status" == "install ok installed" ]] || missing+=("$p")
-done
-# Drop duplicates while keeping the order.
-if ((${#missing[@]} == 0)); then exit 0; fi
-mapfile -t missing < <(printf '%s\n' "${missing[@]}" | awk '!seen[$0]++')
+# The distribution's family: which column of the table names its packages
+# and which package manager installs them.
+os_release=${SWARM_OS_RELEASE:-/etc/os-release}
+[[ -r $os_release ]] || os_release=/usr/lib/os-release
+os_id=unknown
+family=
+if [[ -r $os_release ]]; then
+  ids=$(. "$os_release" && echo "${ID:-} ${ID_LIKE:-}")
+  os_id=$(. "$os_release" && echo "${ID:-unknown}")
+  for id in $ids; do
+    case "$id" in
+      debian | ubuntu) family=debian ;;
+      fedora | rhel | centos) family=fedora ;;
+      arch) family=arch ;;
+      opensuse | suse | opensuse-*) family=opensuse ;;
+    esac
+    [[ -n $family ]] && break
+  done
+fi
+case "$family" in
+  debian) column=3 manager=apt-get ;;
+  fedora) column=4 manager=dnf ;;
+  arch) column=5 manager=pacman ;;
+  opensuse) column=6 manager=zypper ;;
+  *) column=0 manager= ;;
+esac
 
-echo "Installing missing Debian packages: ${missing[*]}"
+# The loader's cache lives in sbin, which is not on every user's PATH.
+ldconfig_path=$PATH:/usr/sbin:/sbin
+present() {  # probe
+  local kind=${1%%:*} what=${1#*:} f
+  case "$kind" in
+    cmd) command -v "$what" >/dev/null 2>&1 ;;
+    pc) command -v pkg-config >/dev/null 2>&1 && pkg-config --exists "$what" ;;
+    lib) PATH=$ldconfig_path ldconfig -p 2>/dev/null | grep -q "^[[:space:]]*$what " ;;
+    path)
+      for f in $what; do [[ -e $f ]] && return 0; done
+      return 1
+      ;;
+  esac
+}
+
+# Fills `missing` with the lines of the table whose needs are wanted and not there.
+find_missing() {
+  missing=()
+  local name probe line
+  while read -r name probe _; do
+    [[ " ${want[*]} " == *" $name "* ]] || continue
+    present "$probe" || missing+=("$name")
+  done < <(needs_table)
+}
+
+# The package that meets a need here, or "" where the table does not map it.
+package_of() {
+  ((column > 0)) || { echo ""; return; }
+  local pkg
+  pkg=$(needs_table | awk -v n="$1" -v c="$column" '$1 == n { print $c }')
+  [[ $pkg == - ]] && pkg=
+  echo "$pkg"
+}
+
+probe_of() { needs_table | awk -v n="$1" '$1 == n { print $2 }'; }
+
+# What is missing, in one line: the distribution's package names where the
+# table maps them, otherwise what was looked for.
+describe() {
+  local name pkg probe out=()
+  for name; do
+    pkg=$(package_of "$name")
+    if [[ -n $pkg ]]; then
+      out+=("$pkg")
+    else
+      probe=$(probe_of "$name")
+      case "${probe%%:*}" in
+        cmd) out+=("the command ${probe#*:}") ;;
+        pc) out+=("the pkg-config module ${probe#*:}") ;;
+        lib) out+=("the library ${probe#*:}") ;;
+        path) out+=("${probe#*:}") ;;
+      esac
+    fi
+  done
+  local joined
+  joined=$(printf '%s, ' "${out[@]}")
+  echo "${joined%, }"
+}
+
+# The command that installs the packages with this distribution's manager.
+install_command() {
+  case "$manager" in
+    apt-get) echo "apt-get install $*" ;;
+    dnf) echo "dnf install $*" ;;
+    pacman) echo "pacman -S --needed $*" ;;
+    zypper) echo "zypper install $*" ;;
+  esac
+}
+
+find_missing
+((${#missing[@]} == 0)) && exit 0
+
+# Packages to install, each once, in the table's order; every missing need
+# must be mapped for this distribution.
+packages=()
+unmapped=()
+for name in "${missing[@]}"; do
+  pkg=$(package_of "$name")
+  if [[ -z $pkg ]]; then
+    unmapped+=("$name")
+  elif [[ " ${packages[*]} " != *" $pkg "* ]]; then
+    packages+=("$pkg")
+  fi
+done
+
 sudo=()
 if [[ $(id -u) -ne 0 ]]; then sudo=(sudo); fi
-export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -qq
-"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+
+give_up() {  # reason
+  local it=them
+  ((${#missing[@]} == 1)) && it=it
+  echo "install-deps: make $target is missing $(describe "${missing[@]}"); ${1//them/$it}" >&2
+  exit 1
+}
+if ((${#unmapped[@]} > 0)); then
+  if [[ $family == "" ]]; then
+    give_up "install them with your distribution's package manager (${os_id} is not one this script knows)"
+  fi
+  give_up "this target's packages are known only for Debian and Ubuntu"
+fi
+if ! command -v "$manager" >/dev/null 2>&1; then
+  give_up "install them with: ${sudo[*]:+sudo }$(install_command "${packages[@]}")"
+fi
+if ((${#sudo[@]} > 0)) && ! command -v sudo >/dev/null 2>&1; then
+  give_up "run as root: $manager is there but sudo is not"
+fi
+
+echo "Installing missing packages with $manager: ${packages[*]}"
+case "$manager" in
+  apt-get)
+    export DEBIAN_FRONTEND=noninteractive
+    # Another apt run (an unattended upgrade, a second make) may hold the lock.
+    lock=(-o DPkg::Lock::Timeout=600)
+    # apt's own chatter (debconf's notes) is shown only when it fails.
+    log=$(mktemp)
+    { "${sudo[@]}" apt-get "${lock[@]}" update -qq &&
+      "${sudo[@]}" apt-get "${lock[@]}" install -y -qq --no-install-recommends "${packages[@]}"; } \
+      >"$log" 2>&1 || { cat "$log" >&2; rm -f "$log"; exit 1; }
+    rm -f "$log"
+    ;;
+  dnf) "${sudo[@]}" dnf install -y "${packages[@]}" ;;
+  pacman) "${sudo[@]}" pacman -S --needed --noconfirm "${packages[@]}" ;;
+  zypper) "${sudo[@]}" zypper --non-interactive install "${packages[@]}" ;;
+esac
+
+# What the packages were expected to bring must now be there.
+find_missing
+((${#missing[@]} == 0)) || give_up "still not found after installing ${packages[*]}"

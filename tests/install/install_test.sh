@@ -7,7 +7,10 @@
 #                  it removes exactly those and the directories it made,
 #                  leaving other files and directories alone
 #   desktop-entry  desktop-file-validate accepts the entry; its command and
-#                  icon are installed, the icon at each size it claims
+#                  icon are installed, the icon at each size it claims; the
+#                  AppStream metainfo validates and launches that entry
+#   copyright      the copyright file is Debian's machine-readable format
+#                  and holds LICENSE's copyright and text
 #   package        the .deb holds the same files under /usr, is of this
 #                  machine's architecture and its control data names a
 #                  dependency for every shared library linked
@@ -17,7 +20,7 @@
 #                  BUILD_DIR/sysroot
 #   run            the staged binary, started by name, draws in a window on
 #                  a private Xvfb and stops with status 0 on Escape
-# `files`, `desktop-entry` and `run` read the stage that `stage` makes.
+# `files`, `desktop-entry`, `copyright` and `run` read the stage that `stage` makes.
 set -euo pipefail
 
 (($# == 3)) || { echo "usage: $0 CASE BUILD_DIR WORK_DIR" >&2; exit 2; }
@@ -35,6 +38,8 @@ expected_files() {  # under $1, one a line, sorted
   {
     echo "$1/bin/swarm"
     echo "$1/share/applications/swarm.desktop"
+    echo "$1/share/doc/swarm/copyright"
+    echo "$1/share/metainfo/swarm.metainfo.xml"
     for s in "${icon_sizes[@]}"; do echo "$1/share/icons/hicolor/${s}x$s/apps/swarm.png"; done
   } | sort
 }
@@ -88,6 +93,31 @@ case "$case_name" in
       size=$(identify -format '%wx%h' "$png")
       [[ $size == "${s}x$s" ]] || fail "$png is $size"
     done
+    # What a software centre lists: valid, and naming the installed entry.
+    metainfo=$stage$prefix/share/metainfo/swarm.metainfo.xml
+    appstreamcli validate --no-net "$metainfo" >"$work/appstream.log" 2>&1 ||
+      { cat "$work/appstream.log" >&2; fail "appstreamcli rejects $metainfo"; }
+    launchable=$(sed -n 's|.*<launchable type="desktop-id">\(.*\)</launchable>.*|\1|p' "$metainfo")
+    [[ $launchable == "${entry##*/}" ]] || fail "the metainfo launches '$launchable', not ${entry##*/}"
+    grep -q '<image>https://[^<]*/docs/swarm\.png</image>' "$metainfo" ||
+      fail "the metainfo's screenshot is not docs/swarm.png"
+    grep -q '<project_license>MIT</project_license>' "$metainfo" || fail "the metainfo's licence"
+    ;;
+
+  copyright)
+    copyright=$stage$prefix/share/doc/swarm/copyright
+    [[ -f $copyright ]] || fail "no $copyright"
+    head -n1 "$copyright" |
+      grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+      fail "the copyright file is not in the machine-readable format"
+    grep -qx "Copyright: $(sed -n 's/^Copyright (c) //p' "$source_dir/LICENSE")" "$copyright" ||
+      fail "the copyright file's Copyright line is not LICENSE's"
+    grep -qx 'License: Expat' "$copyright" || fail "the copyright file names no Expat (MIT) licence"
+    # Inside a field a blank line is " ."; an empty line would end the field.
+    ! grep -qE '^[[:space:]]+$' "$copyright" || fail "the licence text has blank lines that are not \" .\""
+    # The text after "License:", unindented, is LICENSE's from "Permission" on.
+    same "licence text" "$(sed -n '/^Permission/,$p' "$source_dir/LICENSE")" \
+      "$(sed -n '/^License: /,$p' "$copyright" | tail -n +2 | sed 's/^ //; s/^\.$//')"
     ;;
 
   package | cross-package)
