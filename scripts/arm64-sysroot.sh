@@ -20,8 +20,14 @@ sysroot=$build/sysroot
 wanted=(libglfw3-dev libglew-dev libgl-dev libx11-dev libgtest-dev libgl1-mesa-dri libglx-mesa0)
 toolchain_own=(libc6-dev linux-libc-dev libcrypt-dev libstdc++-12-dev libstdc++-14-dev
   libgcc-12-dev libgcc-14-dev)
+# Debian's archive has arm64 builds of the same release beside the amd64
+# ones; other distributions keep theirs elsewhere or under other names.
 . /etc/os-release
-suite=${VERSION_CODENAME:?no VERSION_CODENAME in /etc/os-release}
+if [[ ${ID:-} != debian || -z ${VERSION_CODENAME:-} ]] || ! command -v apt-get >/dev/null; then
+  echo "$0: the arm64 build unpacks Debian's own arm64 packages: it runs on Debian (12, 13)" >&2
+  exit 1
+fi
+suite=$VERSION_CODENAME
 stamp=$sysroot/DEBIAN/.unpacked-$suite-$(printf '%s\n' "${wanted[@]}" | md5sum | cut -c1-8)
 [[ -f $stamp ]] && exit 0
 
