@@ -60,11 +60,13 @@ std::pair<double, double> centreOfGreen(const Image& image) {
 }
 
 // Once the last input has settled, the swarm closes in on the pointer at
-// (x, y): after `frames` more frames its green is centred nearer to it, by
-// a fortieth at least (each frame takes the squares a twentieth of their
-// way). Cheaper than waiting for the disc to open, dozens of frames later,
-// but only true of the first frames after the pointer came.
-testing::AssertionResult swarmApproaches(XSession& session, int x, int y, long frames = 3) {
+// (x, y): `frames` frames later its green is centred nearer to it, by a
+// fortieth at least (each frame takes the squares a twentieth of their
+// way); `last` gets that later capture. Cheaper than waiting for the disc
+// to open, dozens of frames later, but only true of the first frames after
+// the pointer came.
+testing::AssertionResult swarmApproaches(XSession& session, int x, int y, Image& last,
+                                         long frames = 4) {
   if (!settles(session)) return testing::AssertionFailure() << "no new frame";
   const auto distance = [&](const Image& image) {
     const auto [cx, cy] = centreOfGreen(image);
@@ -72,7 +74,8 @@ testing::AssertionResult swarmApproaches(XSession& session, int x, int y, long f
   };
   const double before = distance(session.capture());
   if (!session.waitForFrames(frames)) return testing::AssertionFailure() << "no new frame";
-  const double after = distance(session.capture());
+  last = session.capture();
+  const double after = distance(last);
   if (after <= before * 39 / 40) return testing::AssertionSuccess();
   return testing::AssertionFailure()
          << "the swarm's green was centred " << before << " pixels from the pointer, " << frames
@@ -84,8 +87,7 @@ testing::AssertionResult swarmApproaches(XSession& session, int x, int y, long f
 // Never moved, the squares stay where they were placed, in pure green on
 // the exact 8-bit ladder; toward a pointer in the window they stream, in
 // the colour of its place; SIGTERM ends the run with status 0 and nothing
-// printed. One run for all of it: emulated, a frame of the moving swarm
-// costs seconds of processor time.
+// printed. One run for all of it, since every start is seconds long.
 TEST(Swarm, StaysUntilThePointerComesThenFollowsItInItsColourUntilSigterm) {
   SwarmRun run;
   ASSERT_TRUE(run.start());
@@ -95,14 +97,19 @@ TEST(Swarm, StaysUntilThePointerComesThenFollowsItInItsColourUntilSigterm) {
   EXPECT_TRUE(drawnInOneColour(neverMoved, {0, 10, 0}));
   EXPECT_TRUE(onTheLadder(neverMoved, layerLadder({0, 10, 0}), 5));
 
-  // First the approach, which only the first frames show: squares that
-  // reach the pointer then jump anywhere and a black disc opens round it.
-  ASSERT_TRUE(run.pointerTo(700, 300));
-  EXPECT_TRUE(swarmApproaches(run.session, 700, 300));
-  // red 99, blue 174 of 255
+  // The window at a quarter of its area first: emulated, a frame of the
+  // moving swarm costs seconds of processor time per 1024 x 768, most of it
+  // filling its large squares. The approach shows in the first frames
+  // only: squares that reach the pointer then jump anywhere and a black
+  // disc opens round it. The last of them is in the pointer's colour: red
+  // 99, blue 174 of 255, as at (700, 300) of 1024 x 768.
+  ASSERT_TRUE(run.sizeThenPointTo(512, 384, 350, 150));
   Image coloured;
-  EXPECT_TRUE(showsColour(run.session, {4, 10, 7}, coloured));
+  EXPECT_TRUE(swarmApproaches(run.session, 350, 150, coloured));
   save(coloured, "pointer");
+  EXPECT_EQ(coloured.width, 512);
+  EXPECT_EQ(coloured.height, 384);
+  EXPECT_TRUE(drawnInOneColour(coloured, {4, 10, 7}));
   ASSERT_TRUE(run.session.app().signal(SIGTERM));
   EXPECT_TRUE(run.endsCleanly());
 }
