@@ -14,10 +14,11 @@
 
 namespace {
 
-// The share of lit pixels whose green is exactly a rung of `ladder`, and
-// whether each of the first `rungs` rungs above black is seen on at least
-// one lit pixel in a hundred: a blend rounded otherwise than in 8 bits, one
-// product at a time, moves them all.
+// Three in four lit pixels at least are exactly a rung of `ladder`, and
+// each of its first `rungs` rungs above black is on one lit pixel in a
+// hundred at least: a blend rounded otherwise than in 8 bits, one product
+// at a time, moves them all. (Between the rungs lie the edges that
+// multisampling mixes.)
 testing::AssertionResult onTheLadder(const Image& image, const std::vector<Rgb>& ladder,
                                      std::size_t rungs) {
   if (ladder.size() <= rungs) return testing::AssertionFailure() << "a ladder that short";
