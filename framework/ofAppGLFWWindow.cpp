@@ -116,6 +116,7 @@ bool ofAppGLFWWindow::setup(const ofGLWindowSettings& s) {
   glfwSetKeyCallback(window_, &ofAppGLFWWindow::onKey);
   glfwSetWindowSizeCallback(window_, &ofAppGLFWWindow::onWindowSize);
   glfwSetFramebufferSizeCallback(window_, &ofAppGLFWWindow::onFramebufferSize);
+  glfwSetWindowIconifyCallback(window_, &ofAppGLFWWindow::onIconify);
   glfwSetWindowCloseCallback(window_, &ofAppGLFWWindow::onClose);
   glfwSetScrollCallback(window_, &ofAppGLFWWindow::onScroll);
   glfwSetDropCallback(window_, &ofAppGLFWWindow::onDrop);
@@ -255,6 +256,11 @@ void ofAppGLFWWindow::onFramebufferSize(GLFWwindow* w, int width, int height) {
     glfwSetWindowSize(w, shrink->width, shrink->height);
     self->refreshSize();
   }
+}
+
+// GLFW on Windows reports the minimise first, then a 0 x 0 window.
+void ofAppGLFWWindow::onIconify(GLFWwindow* w, int iconified) {
+  from(w)->input().iconified(iconified == GLFW_TRUE);
 }
 
 void ofAppGLFWWindow::onClose(GLFWwindow* w) { from(w)->input().closeRequested(); }

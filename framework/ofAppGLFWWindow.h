@@ -48,6 +48,7 @@ class ofAppGLFWWindow : public ofAppBaseWindow {
   static void onWindowSize(GLFWwindow* w, int width, int height);
   // Reports the framebuffer to the pixel-factor rule and shrinks as it says.
   static void onFramebufferSize(GLFWwindow* w, int width, int height);
+  static void onIconify(GLFWwindow* w, int iconified);
   static void onClose(GLFWwindow* w);
   static void onScroll(GLFWwindow* w, double x, double y);
   static void onDrop(GLFWwindow* w, int count, const char** paths);

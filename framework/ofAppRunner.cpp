@@ -64,8 +64,10 @@ void ofSetupOpenGL(int width, int height, ofWindowMode mode) {
   settings.height = height;
   settings.windowMode = mode;
   if (!ofSetupWindow(ofPlatform::makeWindow(), settings)) {
-    // Without a window there is nothing to run: stop in order (the exit
-    // handlers run the shutdown) and say so through the status.
+    // Without a window there is nothing to run: say so where it is seen,
+    // stop in order (the exit handlers run the shutdown) and say so through
+    // the status.
+    ofPlatform::startFailed();
     std::exit(EXIT_FAILURE);
   }
 }

@@ -18,6 +18,7 @@ int toPixels(double v, int k) {
 }  // namespace
 
 void ofWindowInput::setStoredSize(int width, int height) {
+  if (minimisedSize(width, height)) return;
   storedWidth_ = width > 0 ? width : 0;
   storedHeight_ = height > 0 ? height : 0;
 }
@@ -78,6 +79,7 @@ void ofWindowInput::key(int key, int keycode, int scancode, bool pressed, bool r
 }
 
 void ofWindowInput::resized(int width, int height) {
+  if (minimisedSize(width, height)) return;
   setStoredSize(width, height);
   ofResizeEventArgs args;
   args.width = this->width();

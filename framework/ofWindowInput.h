@@ -17,7 +17,8 @@ class ofWindowInput {
   ofPixelScale& scale() { return scale_; }
   int pixelScale() const { return scale_.factor(); }
 
-  // The window's size in screen units, as last read or reported.
+  // The window's size in screen units, as last read or reported. While the
+  // window is minimised a zero size is no size: the stored one stays.
   void setStoredSize(int width, int height);
   int storedWidth() const { return storedWidth_; }
   int storedHeight() const { return storedHeight_; }
@@ -34,8 +35,14 @@ class ofWindowInput {
   void scrolled(double scrollX, double scrollY);
   // A key in the framework's numbering; repeats arrive as presses.
   void key(int key, int keycode, int scancode, bool pressed, bool repeat);
-  // The window system reports a new size in screen units.
+  // The window system reports a new size in screen units; while the window
+  // is minimised a zero size is not one, and no resize is sent.
   void resized(int width, int height);
+  // The window was minimised (iconified) or restored. Some window systems
+  // (GLFW on Windows) report a minimised window as 0 x 0; the drawing area
+  // keeps the size it had, so that nothing drawn meanwhile collapses into
+  // its corner. A real resize, even to 1 x 1, is still a new size.
+  void iconified(bool iconified) { iconified_ = iconified; }
   // Files dropped at the last pointer position.
   void filesDropped(int count, const char** paths);
   // A close request: sends the exit event, once for the window's life.
@@ -46,6 +53,9 @@ class ofWindowInput {
   bool buttonHeld() const { return buttonHeld_; }
 
  private:
+  bool minimisedSize(int width, int height) const {
+    return iconified_ && (width <= 0 || height <= 0);
+  }
   void sendMouse(ofEvent<ofMouseEventArgs>& event, ofMouseEventArgs::Type type, int button,
                  float scrollX = 0, float scrollY = 0);
 
@@ -58,4 +68,5 @@ class ofWindowInput {
   bool buttonHeld_ = false;
   int lastButton_ = 0;
   bool closing_ = false;
+  bool iconified_ = false;
 };

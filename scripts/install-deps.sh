@@ -38,6 +38,7 @@ appstream      cmd:appstreamcli                appstream              -         
 shlibdeps      cmd:dpkg-shlibdeps              dpkg-dev               -                   -           -
 file           cmd:file                        file                   -                   -           -
 unzip          cmd:unzip                       unzip                  -                   -           -
+openbox        cmd:openbox                     openbox                -                   -           -
 weston         cmd:weston                      weston                 -                   -           -
 egl            lib:libEGL.so.1                 libegl1                -                   -           -
 egl-mesa       lib:libEGL_mesa.so.0            libegl-mesa0           -                   -           -
@@ -73,6 +74,8 @@ wayland=(weston egl egl-mesa wayland-egl wayland-cursor xkbcommon libdecor-plugi
 package=(shlibdeps file)
 # The install and package checks, and the listing of the Windows ZIP.
 install_test=(desktop-check appstream "${package[@]}" unzip)
+# A window manager under which the Wine tests minimise and restore swarm.exe.
+windows_test=(openbox)
 # The page: emscripten (its node and clang come with it), python3 to serve
 # it, GoogleTest's source for the unit tests under node.
 web=(emscripten cmake make python3 gtest-source)
@@ -92,8 +95,8 @@ arm64=(cmake make aarch64-cxx keyring shlibdeps file qemu-aarch64)
 target=${1:-build}
 case "$target" in
   build) want=("${build[@]}") ;;
-  test) want=("${build[@]}" "${x_test[@]}" "${wayland[@]}" "${install_test[@]}" "${web[@]}"
-    "${web_page[@]}") ;;
+  test) want=("${build[@]}" "${x_test[@]}" "${wayland[@]}" "${install_test[@]}" "${windows_test[@]}"
+    "${web[@]}" "${web_page[@]}") ;;
   bench) want=("${build[@]}" "${x_test[@]}" "${wayland[@]}" benchmark "${web[@]}" "${web_page[@]}") ;;
   soak) want=("${build[@]}" "${x_test[@]}") ;;
   package) want=("${build[@]}" "${package[@]}") ;;

@@ -15,6 +15,15 @@ namespace ofPlatform {
 // lines reach the terminal the program was started from. Called first by
 // the framework's start-up.
 void start();
+// A log line of error level or above, as written to standard error. Where
+// nobody sees standard error (Windows, started from Explorer, the Start menu
+// or a shortcut) the platform keeps it for startFailed.
+void errorLogged(const std::string& line);
+// The window could not be made: the program ends with status 1. Where
+// nobody sees standard error the platform shows the error lines itself, with
+// what to do (Windows: a message box, closed by the user); elsewhere the
+// lines on standard error are all.
+void startFailed();
 
 // Installs the handlers of the platform's outside stop requests: POSIX's
 // SIGTERM, SIGQUIT, SIGINT, SIGHUP and SIGABRT; Windows' console control

@@ -72,6 +72,8 @@ int onXConnectionLost(Display*) { connectionLost(); }
 }  // namespace
 
 void ofPlatform::start() {}
+void ofPlatform::errorLogged(const std::string&) {}
+void ofPlatform::startFailed() {}
 
 const char* ofPlatform::programName() { return program_invocation_short_name; }
 

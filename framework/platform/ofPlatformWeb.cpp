@@ -31,6 +31,9 @@ void animationFrame(void*) {
 }  // namespace
 
 void ofPlatform::start() {}
+// The page's console shows standard error, and the status line the failure.
+void ofPlatform::errorLogged(const std::string&) {}
+void ofPlatform::startFailed() {}
 
 void ofPlatform::installStopHandlers() {}
 

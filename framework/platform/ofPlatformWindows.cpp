@@ -1,16 +1,20 @@
 #include "ofPlatformWindows.h"
 
+#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "ofPlatform.h"
 
 // Windows: console control events as the outside stop requests, the console
-// of the terminal the program was started from, the process id and name.
+// of the terminal the program was started from, a message box for a failed
+// start where no terminal shows it, the process id and name.
 namespace {
 // Written by the handler, which Windows runs on a thread of its own.
 volatile LONG pendingRequest = 0;
@@ -51,8 +55,10 @@ BOOL WINAPI onConsoleEvent(DWORD event) {
 // shut-down: Windows asks its top-level windows instead. A hidden window of
 // its own hears the end of the session during the loop's poll, so the frame
 // under way is complete; the run ends at the loop's next test, right after.
+// The same window takes a close request from another program (the
+// installer, taskkill without /F) as a request to end, and stays.
 LRESULT CALLBACK onSessionMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_ENDSESSION && wParam) {
+  if ((message == WM_ENDSESSION && wParam) || message == WM_CLOSE) {
     InterlockedCompareExchange(&pendingRequest, SIGTERM, 0);
     return 0;
   }
@@ -76,28 +82,94 @@ bool validHandle(DWORD which) {
   return h != nullptr && h != INVALID_HANDLE_VALUE;
 }
 
+// Points the C runtime's `stream` (descriptor `fd`) and the standard handle
+// `which` at the console's output.
+bool toConsole(std::FILE* stream, int fd, DWORD which) {
+  if (!std::freopen("CONOUT$", "w", stream)) {
+#ifdef _UCRT
+    return false;
+#else
+    // Wine's C runtime reopens no stream that has no descriptor, as a GUI
+    // program's have when it starts without handles: the console gets the
+    // stream's own descriptor instead.
+    const HANDLE console =
+        CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    if (console == INVALID_HANDLE_VALUE) return false;
+    const int opened = _open_osfhandle(reinterpret_cast<intptr_t>(console), _O_TEXT);
+    if (opened < 0) {
+      CloseHandle(console);
+      return false;
+    }
+    const bool moved = opened == fd || _dup2(opened, fd) == 0;
+    if (opened != fd) _close(opened);
+    if (!moved) return false;
+    stream->_file = fd;
+#endif
+  }
+  SetStdHandle(which, reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream))));
+  return true;
+}
+
 // A GUI program started from cmd or PowerShell has no console of its own
 // and, unless they are redirected, no standard handles: its output would go
 // nowhere. It attaches to the console of its parent, when there is one, so
 // that Ctrl+C there reaches it, and writes there what is not redirected.
+// Wine hands a GUI program its parent's console at the start already;
+// AttachConsole then says one is attached (ERROR_ACCESS_DENIED).
 void attachParentConsole() {
   const bool out = validHandle(STD_OUTPUT_HANDLE);
   const bool err = validHandle(STD_ERROR_HANDLE);
-  if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;
-  if (!out && std::freopen("CONOUT$", "w", stdout)) {
-    SetStdHandle(STD_OUTPUT_HANDLE, reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stdout))));
-  }
-  if (!err && std::freopen("CONOUT$", "w", stderr)) {
-    std::setvbuf(stderr, nullptr, _IONBF, 0);
-    SetStdHandle(STD_ERROR_HANDLE, reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stderr))));
-  }
+  if (!AttachConsole(ATTACH_PARENT_PROCESS) && GetLastError() != ERROR_ACCESS_DENIED) return;
+  if (!out) toConsole(stdout, 1, STD_OUTPUT_HANDLE);
+  if (!err && toConsole(stderr, 2, STD_ERROR_HANDLE)) std::setvbuf(stderr, nullptr, _IONBF, 0);
 }
+
+std::wstring wide(const std::string& text) {
+  const int n =
+      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring out(static_cast<std::size_t>(n > 0 ? n : 0), L'\0');
+  if (n > 0) {
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
+  }
+  return out;
+}
+
+// Whether anyone sees standard error: a console, a pipe or a file. Started
+// from Explorer, the Start menu or a shortcut, a GUI program has none.
+bool errorsSeen = true;
+// The error lines where they are not seen, for the message box; bounded.
+std::string unseenErrors;
+constexpr std::size_t unseenErrorsMax = 8192;
 }  // namespace
 
 // Started from Explorer there is no parent console, so none is attached
 // and none opens (swarm.exe is a GUI program). Pipes or files given as the
 // standard handles (Wine's, a test's) are kept as they are.
-void ofPlatform::start() { attachParentConsole(); }
+void ofPlatform::start() {
+  attachParentConsole();
+  errorsSeen = validHandle(STD_ERROR_HANDLE);
+  unseenErrors.clear();
+}
+
+void ofPlatform::errorLogged(const std::string& line) {
+  if (!errorsSeen && unseenErrors.size() + line.size() <= unseenErrorsMax) unseenErrors += line;
+}
+
+// Where the error lines reach nobody, a message box says them and what to
+// do; the program ends once it is closed. Never where they are seen, so
+// that a script or a test never waits on a box.
+void ofPlatform::startFailed() {
+  if (errorsSeen) return;
+  const std::string name = programName();
+  const std::string text = unseenErrors + "\n" + name +
+                           " needs OpenGL 2.1 or later, which the graphics driver provides. "
+                           "Update the graphics driver (from the maker of the graphics card "
+                           "or of the computer), then start " +
+                           name + " again.";
+  MessageBoxW(nullptr, wide(text).c_str(), wide(name).c_str(),
+              MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+}
 
 void ofPlatform::installStopHandlers() {
   pendingRequest = 0;
@@ -120,7 +192,7 @@ std::string ofPlatform::stopRequestName(int status) {
   switch (status) {
     case SIGINT: return "Ctrl+C";
     case SIGBREAK: return "Ctrl+Break";
-    case SIGTERM: return "Console closed, log-off or shut-down";
+    case SIGTERM: return "Console closed, log-off, shut-down or a close request";
     default: return "Unknown: " + std::to_string(status);
   }
 }

@@ -100,6 +100,19 @@ void ScriptedWindow::deliver(const Report& r) {
     case Report::Framebuffer:
       reportFramebuffer(static_cast<int>(r.x), static_cast<int>(r.y));
       break;
+    case Report::Iconify:
+      input().iconified(r.flag);
+      if (r.flag) {
+        restoredWidth_ = systemWidth_;
+        restoredHeight_ = systemHeight_;
+        systemWidth_ = systemHeight_ = 0;
+      } else {
+        systemWidth_ = restoredWidth_;
+        systemHeight_ = restoredHeight_;
+      }
+      reportFramebuffer(systemWidth_ * pixelScale_, systemHeight_ * pixelScale_);
+      input().resized(systemWidth_, systemHeight_);
+      break;
     case Report::CloseRequest:
       shouldClose_ = true;
       input().closeRequested();
@@ -131,6 +144,9 @@ void ScriptedWindow::queueResize(int width, int height) {
                     false,
                     false,
                     {}});
+}
+void ScriptedWindow::queueIconify(bool iconified) {
+  queue_.push_back({Report::Iconify, 0, 0, 0, iconified, false, {}});
 }
 void ScriptedWindow::queueClose() {
   queue_.push_back({Report::CloseRequest, 0, 0, 0, false, false, {}});

@@ -40,7 +40,10 @@ class ScriptedWindow : public ofAppBaseWindow {
   void queueEnter(bool entered);
   void queueScroll(double x, double y);
   void queueKey(int key, bool pressed, bool repeat = false);
-  void queueResize(int width, int height);         // the user resized the window
+  void queueResize(int width, int height);  // the user resized the window
+  // The user minimised or restored the window. Minimised it measures 0 x 0
+  // and says so, as GLFW does on Windows; restored, it has its size again.
+  void queueIconify(bool iconified);
   void queueClose();                               // the close button
   void queueAction(std::function<void()> action);  // anything else, e.g. raise()
 
@@ -70,7 +73,18 @@ class ScriptedWindow : public ofAppBaseWindow {
 
  private:
   struct Report {
-    enum Kind { Move, Button, Enter, Scroll, Key, Resize, Framebuffer, CloseRequest, Action } kind;
+    enum Kind {
+      Move,
+      Button,
+      Enter,
+      Scroll,
+      Key,
+      Resize,
+      Framebuffer,
+      Iconify,
+      CloseRequest,
+      Action
+    } kind;
     double x, y;
     int a;
     bool flag, repeat;
@@ -85,6 +99,9 @@ class ScriptedWindow : public ofAppBaseWindow {
 
   int systemWidth_;
   int systemHeight_;
+  // The size to come back to from 0 x 0 when restored.
+  int restoredWidth_ = 0;
+  int restoredHeight_ = 0;
   int pixelScale_;
   bool scaleKnownAtCreation_;
   bool shouldClose_ = false;

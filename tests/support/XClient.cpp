@@ -35,6 +35,8 @@ XClient::~XClient() {
   XCloseDisplay(display_);
 }
 
+XClient::WindowId XClient::root() const { return display_ ? DefaultRootWindow(display_) : 0; }
+
 XClient::WindowId XClient::findViewableWindow(pid_t pid) { return findWindowOf(pid, true); }
 
 XClient::WindowId XClient::findWindow(pid_t pid) { return findWindowOf(pid, false); }
@@ -50,36 +52,61 @@ bool XClient::helperWindow(WindowId window) {
          a.map_state == IsUnmapped;
 }
 
-XClient::WindowId XClient::findWindowOf(pid_t pid, bool viewableOnly) {
-  if (!display_) return 0;
-  const Atom pidAtom = XInternAtom(display_, "_NET_WM_PID", False);
-  Window root = 0, parent = 0;
-  Window* children = nullptr;
-  unsigned int count = 0;
-  if (!XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count)) {
-    return 0;
-  }
-  WindowId found = 0;
-  for (unsigned int i = 0; i < count && !found; ++i) {
-    Atom type = 0;
-    int format = 0;
-    unsigned long items = 0, after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display_, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format,
-                           &items, &after, &data) == Success &&
-        data && format == 32 && items == 1 &&
-        static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid &&
-        !helperWindow(children[i])) {
-      XWindowAttributes attributes;
-      if (!viewableOnly || (XGetWindowAttributes(display_, children[i], &attributes) &&
-                            attributes.map_state == IsViewable)) {
-        found = children[i];
+std::vector<XClient::WindowId> XClient::topLevelWindows() {
+  std::vector<WindowId> windows;
+  if (!display_) return windows;
+  const Atom wmState = XInternAtom(display_, "WM_STATE", False);
+  const auto children = [this](Window parent) {
+    std::vector<WindowId> out;
+    Window root = 0, up = 0;
+    Window* list = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display_, parent, &root, &up, &list, &count)) out.assign(list, list + count);
+    if (list) XFree(list);
+    return out;
+  };
+  for (const WindowId top : children(DefaultRootWindow(display_))) {
+    windows.push_back(top);
+    // A window manager's frame: its client window is the child with WM_STATE.
+    if (!cardinals(top, "WM_STATE").empty()) continue;
+    for (const WindowId child : children(top)) {
+      Atom type = 0;
+      int format = 0;
+      unsigned long items = 0, after = 0;
+      unsigned char* data = nullptr;
+      if (XGetWindowProperty(display_, child, wmState, 0, 0, False, AnyPropertyType, &type, &format,
+                             &items, &after, &data) == Success &&
+          type != None) {
+        windows.push_back(child);
       }
+      if (data) XFree(data);
     }
-    if (data) XFree(data);
   }
-  if (children) XFree(children);
-  return found;
+  return windows;
+}
+
+XClient::WindowId XClient::findWindowOf(pid_t pid, bool viewableOnly) {
+  for (const WindowId window : topLevelWindows()) {
+    const std::vector<unsigned long> owner = cardinals(window, "_NET_WM_PID");
+    if (owner.size() != 1 || static_cast<pid_t>(owner[0]) != pid || helperWindow(window)) continue;
+    XWindowAttributes attributes;
+    if (!viewableOnly || (XGetWindowAttributes(display_, window, &attributes) &&
+                          attributes.map_state == IsViewable)) {
+      return window;
+    }
+  }
+  return 0;
+}
+
+XClient::WindowId XClient::findWindowWith(const char* property, const std::string& value) {
+  for (const WindowId window : topLevelWindows()) {
+    XWindowAttributes attributes;
+    if (textProperty(window, property) == value &&
+        XGetWindowAttributes(display_, window, &attributes) && attributes.map_state == IsViewable) {
+      return window;
+    }
+  }
+  return 0;
 }
 
 std::optional<XClient::Geometry> XClient::geometry(WindowId window) {
@@ -111,6 +138,26 @@ std::optional<std::string> XClient::textProperty(WindowId window, const char* na
   }
   if (data) XFree(data);
   return text;
+}
+
+std::vector<unsigned long> XClient::cardinals(WindowId window, const char* name) {
+  std::vector<unsigned long> items;
+  if (!display_) return items;
+  const Atom atom = XInternAtom(display_, name, False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  // Up to 1 M items: enough for icons up to 512 x 512.
+  if (XGetWindowProperty(display_, window, atom, 0, 1 << 20, False, AnyPropertyType, &type, &format,
+                         &count, &after, &data) == Success &&
+      data && format == 32) {
+    // Xlib hands 32-bit items over as longs, sign-extended.
+    const auto* values = reinterpret_cast<const unsigned long*>(data);
+    for (unsigned long i = 0; i < count; ++i) items.push_back(values[i] & 0xffffffffUL);
+  }
+  if (data) XFree(data);
+  return items;
 }
 
 bool XClient::fixedSize(WindowId window) {

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Image.h"
 
@@ -21,11 +22,17 @@ class XClient {
   XClient& operator=(const XClient&) = delete;
 
   bool connected() const { return display_ != nullptr; }
+  WindowId root() const;
 
   // A viewable top-level window whose _NET_WM_PID is `pid`, or 0.
   WindowId findViewableWindow(pid_t pid);
   // A top-level window whose _NET_WM_PID is `pid`, mapped or not, or 0.
   WindowId findWindow(pid_t pid);
+  // A viewable top-level window whose text property (WM_NAME, WM_CLASS)
+  // is `value`, or 0.
+  WindowId findWindowWith(const char* property, const std::string& value);
+  // Top-level: a child of the root window or, under a window manager, of
+  // the frame it puts round a client window.
 
   struct Geometry {
     int x = 0, y = 0, width = 0, height = 0;
@@ -38,6 +45,10 @@ class XClient {
   // A text property such as WM_NAME or _NET_WM_NAME as bytes; nullopt when
   // the window lacks it.
   std::optional<std::string> textProperty(WindowId window, const char* name);
+
+  // A property of 32-bit items (CARDINAL, WM_STATE, ...), such as
+  // _NET_WM_ICON; empty when the window lacks it.
+  std::vector<unsigned long> cardinals(WindowId window, const char* name);
 
   // True when WM_NORMAL_HINTS pin the window to one size (min = max).
   bool fixedSize(WindowId window);
@@ -65,6 +76,8 @@ class XClient {
 
  private:
   WindowId findWindowOf(pid_t pid, bool viewableOnly);
+  // The top-level windows, as above.
+  std::vector<WindowId> topLevelWindows();
   bool helperWindow(WindowId window);
 
   struct _XDisplay* display_ = nullptr;

@@ -1,6 +1,7 @@
 // swarm.exe as Explorer sees it: a GUI program that needs only Windows' own
-// DLLs, with its icon at the sizes Explorer and the taskbar use, its version
-// and the manifest that makes it DPI-aware. SWARM_EXE is the exe's path.
+// DLLs, with its icon at the sizes Explorer and the taskbar use (under the
+// name GLFW gives its windows), its version and the manifest that makes it
+// DPI-aware. SWARM_EXE is the exe's path.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -29,8 +30,9 @@ struct Image {
     return reinterpret_cast<const T*>(reinterpret_cast<const unsigned char*>(module) + rva);
   }
   // The resource's bytes, empty when it is missing.
-  std::string resource(LPCSTR type, int id) const {
-    HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(id), type);
+  std::string resource(LPCSTR type, int id) const { return resource(type, MAKEINTRESOURCEA(id)); }
+  std::string resource(LPCSTR type, LPCSTR name) const {
+    HRSRC found = FindResourceA(module, name, type);
     if (!found) return {};
     HGLOBAL loaded = LoadResource(module, found);
     const char* data = static_cast<const char*>(LockResource(loaded));
@@ -66,7 +68,8 @@ TEST(SwarmExe, IsAGuiProgramThatImportsOnlyWindowsOwnDlls) {
 TEST(SwarmExe, CarriesItsIconAtTheSizesWindowsShows) {
   Image image;
   ASSERT_TRUE(image.module);
-  const std::string group = image.resource(RT_GROUP_ICON, 1);
+  // Under the name GLFW loads for its windows' icon.
+  const std::string group = image.resource(RT_GROUP_ICON, "GLFW_ICON");
   ASSERT_GE(group.size(), 6u);
   // GRPICONDIR: reserved, type, count; then 14-byte entries, width first.
   const int count = static_cast<unsigned char>(group[4]) | static_cast<unsigned char>(group[5])
@@ -78,6 +81,17 @@ TEST(SwarmExe, CarriesItsIconAtTheSizesWindowsShows) {
     sizes.insert(width == 0 ? 256 : width);
   }
   for (int size : {16, 24, 32, 48, 64, 128, 256}) EXPECT_TRUE(sizes.count(size)) << size;
+  // Explorer shows the exe's first icon group as the file's icon.
+  std::string first;
+  EnumResourceNamesA(
+      image.module, RT_GROUP_ICON,
+      [](HMODULE, LPCSTR, LPSTR name, LONG_PTR found) -> BOOL {
+        *reinterpret_cast<std::string*>(found) =
+            IS_INTRESOURCE(name) ? "#" + std::to_string(reinterpret_cast<ULONG_PTR>(name)) : name;
+        return FALSE;
+      },
+      reinterpret_cast<LONG_PTR>(&first));
+  EXPECT_EQ(first, "GLFW_ICON");
 }
 
 TEST(SwarmExe, CarriesTheProjectVersion) {

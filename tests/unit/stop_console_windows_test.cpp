@@ -166,7 +166,8 @@ TEST(ConsoleCloseHandler, GivesUpAfterItsBound) {
 TEST(ConsoleStopRequestName, IsReadable) {
   EXPECT_EQ(ofPlatform::stopRequestName(SIGINT), "Ctrl+C");
   EXPECT_EQ(ofPlatform::stopRequestName(SIGBREAK), "Ctrl+Break");
-  EXPECT_EQ(ofPlatform::stopRequestName(SIGTERM), "Console closed, log-off or shut-down");
+  EXPECT_EQ(ofPlatform::stopRequestName(SIGTERM),
+            "Console closed, log-off, shut-down or a close request");
 }
 
 // A GUI program hears log-off and shut-down as its windows' end of the
@@ -185,4 +186,17 @@ TEST(SessionEnd, IsRecordedAsAStopRequest) {
   EXPECT_FALSE(ofPlatform::stopRequestPending()) << "a cancelled end of the session is no request";
   SendMessageW(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
   EXPECT_EQ(ofPlatform::takeStopRequest(), SIGTERM);
+}
+
+// Another program's close request to that window (the uninstaller, taskkill
+// without /F) is a stop request too; the window stays for the session's end.
+TEST(SessionWindow, TakesACloseRequestAsAStopRequest) {
+  Harness harness;
+  ofPlatform::watchDisplay();
+  const HWND window = FindWindowW(L"swarm session", nullptr);
+  ASSERT_TRUE(window) << "the session window was not made: " << GetLastError();
+  EXPECT_FALSE(ofPlatform::stopRequestPending());
+  SendMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(ofPlatform::takeStopRequest(), SIGTERM);
+  EXPECT_TRUE(IsWindow(window)) << "closed by the request";
 }

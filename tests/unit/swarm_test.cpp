@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -235,6 +236,38 @@ TEST_F(Swarm, RelocationsUseTheWindowSizeAtTheMoment) {
       }
     }
   }
+}
+
+// Minimised, the window keeps its size for the relocations, though the
+// window system reports 0 x 0: the squares relocated meanwhile land all over
+// the window, not in its corner, and restored it shows them so.
+TEST_F(Swarm, MinimisedRelocatesOverTheWholeWindow) {
+  pointAt(600, 400);
+  harness.frames(60);  // the swarm gathers round the pointer
+  harness.window->queueIconify(true);
+  harness.frames(1);
+  int relocated = 0;
+  float maxX = 0, maxY = 0;
+  for (int frame = 0; frame < 60; ++frame) {
+    harness.frames(1);
+    ASSERT_EQ(ofGetWidth(), 1024);
+    ASSERT_EQ(ofGetHeight(), 768);
+    for (int i = 0; i < N; ++i) {
+      if (app->squareDist[i] > 100) continue;  // chased, not relocated, this frame
+      ++relocated;
+      ASSERT_TRUE(app->squareX[i] >= 0 && app->squareX[i] < 1024) << app->squareX[i];
+      ASSERT_TRUE(app->squareY[i] >= 0 && app->squareY[i] < 768) << app->squareY[i];
+      maxX = std::max(maxX, app->squareX[i]);
+      maxY = std::max(maxY, app->squareY[i]);
+    }
+  }
+  ASSERT_GT(relocated, 100);
+  EXPECT_GT(maxX, 900);
+  EXPECT_GT(maxY, 650);
+  harness.window->queueIconify(false);
+  harness.frames(2);
+  EXPECT_EQ(ofGetWidth(), 1024);
+  EXPECT_EQ(ofGetHeight(), 768);
 }
 
 TEST_F(Swarm, AResizeMovesNoSquare) {

@@ -224,3 +224,43 @@ TEST(WindowSize, FollowsResizesInPixels) {
     EXPECT_EQ(viewports[1].b, hgt);
   }
 }
+
+// Minimised, the drawing area keeps its size: GLFW on Windows reports a
+// minimised window as 0 x 0 (framebuffer and window), which is no new size,
+// neither as a report nor when the size is read for a frame. Restored, the
+// window reports its size again. A real resize after it, even to 1 x 1, is
+// one.
+TEST(WindowSize, StaysWhileMinimisedAndFollowsARealResizeAfter) {
+  struct Step {
+    std::function<void(ScriptedWindow&)> report;  // delivered after the first of two frames
+    const char* seen;                             // the second frame's update and draw
+    int resizes;                                  // windowResized heard
+  };
+  for (int k : {1, 2}) {
+    SCOPED_TRACE(testing::Message() << "k=" << k);
+    const std::string px = k == 1 ? "1x1" : "2x2";
+    const Step steps[] = {
+        {[](ScriptedWindow& w) { w.queueIconify(true); }, "1024x768", 0},
+        {[](ScriptedWindow&) {}, "1024x768", 0},
+        {[](ScriptedWindow& w) { w.queueIconify(false); }, "1024x768", 1},
+        {[](ScriptedWindow& w) { w.queueResize(1, 1); }, px.c_str(), 1},
+    };
+    Harness h(1024, 768, k);
+    auto journal = startTracingApp(h)->journal();
+    h.frames(1);
+    for (const Step& step : steps) {
+      journal->log.clear();
+      step.report(*h.window);
+      h.frames(2);
+      Lines seen;
+      for (const std::string& line : journal->log) {
+        if (line.rfind("windowResized", 0) == 0) continue;
+        seen.push_back(line.substr(0, line.find(' ')) + line.substr(line.rfind(' ')));
+      }
+      const std::string size = std::string(" ") + step.seen;
+      EXPECT_EQ(seen, (Lines{"update 1024x768", "draw 1024x768", "update" + size, "draw" + size}));
+      EXPECT_EQ(journal->count("windowResized"), step.resizes);
+      EXPECT_EQ(std::to_string(ofGetWidth()) + "x" + std::to_string(ofGetHeight()), step.seen);
+    }
+  }
+}

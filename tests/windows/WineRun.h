@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -14,10 +16,13 @@
 struct WineRun {
   XSession session;
 
-  // Parks the pointer off the window and starts `exe` (a Unix or Windows path).
+  // Parks the pointer off the window and starts `exe` (a Unix or Windows
+  // path), on a server of its own unless the session has one already.
   testing::AssertionResult launch(const std::string& exe = SWARM_WINDOWS_EXE,
                                   ChildProcess::EnvChanges env = {}) {
-    if (!session.start()) return testing::AssertionFailure() << "Xvfb did not start";
+    if (session.display().empty() && !session.start()) {
+      return testing::AssertionFailure() << "Xvfb did not start";
+    }
     if (!session.movePointer(offWindowX, offWindowY)) {
       return testing::AssertionFailure() << "could not park the pointer";
     }
@@ -72,5 +77,41 @@ inline std::vector<std::string> linesOf(const std::string& text) {
   return lines;
 }
 
+// Runs a Windows program to its end in the tests' prefix, on `display`.
+struct Ran {
+  int code = -1;  // -1 when it did not end in time
+  std::string out;
+};
+inline Ran runInWine(const std::string& display, const std::vector<std::string>& command) {
+  std::vector<std::string> argv{SWARM_WITH_WINE, "--run", SWARM_WINE_DIR};
+  argv.insert(argv.end(), command.begin(), command.end());
+  ChildProcess child;
+  if (!child.start(argv, {{"DISPLAY", display}})) return {};
+  const std::optional<int> status = child.wait(patienceSeconds);
+  return {status ? exitCode(*status) : -1, child.out()};
+}
+
 // Where Wine keeps drive C: of the tests' prefix.
 inline std::string driveC() { return std::string(SWARM_WINE_DIR) + "/wine-prefix/drive_c"; }
+
+inline bool exists(const std::string& path) {
+  struct stat s;
+  return stat(path.c_str(), &s) == 0;
+}
+
+// A window manager on the session's display, as a desktop has (Debian's
+// openbox, its settings in the build tree), ready once it manages the screen.
+inline testing::AssertionResult startWindowManager(XSession& session, ChildProcess& wm) {
+  const std::string home = std::string(SWARM_WINE_DIR) + "/openbox-home";
+  mkdir(home.c_str(), 0755);
+  if (!wm.start({"openbox"}, {{"DISPLAY", session.display()}, {"HOME", home}})) {
+    return testing::AssertionFailure() << "openbox did not start";
+  }
+  for (const double deadline = now() + patienceSeconds; now() < deadline && wm.alive();
+       sleepFor(0.01)) {
+    if (!session.x().cardinals(session.x().root(), "_NET_SUPPORTING_WM_CHECK").empty()) {
+      return testing::AssertionSuccess();
+    }
+  }
+  return testing::AssertionFailure() << "openbox did not take the screen: " << wm.err();
+}

@@ -1,13 +1,17 @@
-// swarm.exe under Wine: its window, its picture, the ways a run ends, and a
-// start without OpenGL.
+// swarm.exe under Wine: its window and icon, its picture, minimised and
+// restored, the ways a run ends, a start from a console, and a start without
+// OpenGL with and without a console to say so.
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <map>
 #include <regex>
+#include <vector>
 
 #include "WineRun.h"
 
@@ -35,6 +39,60 @@ std::string consoleTwin() {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << exe;
   return out.good() ? path : std::string();
+}
+
+// The images of swarm.ico stored as bitmaps (16 to 128 pixels), as
+// _NET_WM_ICON holds an icon: one ARGB value a pixel, rows top to bottom,
+// by side.
+std::map<int, std::vector<unsigned long>> iconImages() {
+  std::ifstream in(SWARM_WINDOWS_ICON, std::ios::binary);
+  const std::string ico((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto u16 = [&](std::size_t at) {
+    return static_cast<unsigned>(static_cast<unsigned char>(ico[at]) |
+                                 static_cast<unsigned char>(ico[at + 1]) << 8);
+  };
+  const auto u32 = [&](std::size_t at) { return u16(at) | u16(at + 2) << 16; };
+  std::map<int, std::vector<unsigned long>> images;
+  for (unsigned i = 0; ico.size() >= 6 && i < u16(4); ++i) {
+    const std::size_t entry = 6 + 16 * i, at = u32(entry + 12);
+    const int side = static_cast<unsigned char>(ico[entry]);
+    // A BITMAPINFOHEADER of 32 bits a pixel, BGRA rows bottom to top.
+    if (side == 0 || at + 40 + 4u * side * side > ico.size() || u16(at + 14) != 32) continue;
+    std::vector<unsigned long>& argb = images[side];
+    for (int y = 0; y < side; ++y) {
+      for (int x = 0; x < side; ++x) {
+        const std::size_t p = at + 40 + 4 * (static_cast<std::size_t>(side - 1 - y) * side + x);
+        argb.push_back(u32(p));  // B, G, R, A little-endian: 0xAARRGGBB
+      }
+    }
+  }
+  return images;
+}
+
+// The highest green in the top-left 32 x 32 pixels of `image`.
+int cornerGreen(const Image& image) {
+  int most = 0;
+  for (int y = 0; y < 32 && y < image.height; ++y) {
+    for (int x = 0; x < 32 && x < image.width; ++x) most = std::max(most, image.at(x, y).g);
+  }
+  return most;
+}
+
+// The processor time the process has used so far, in seconds (its threads'
+// user and system time, from /proc).
+double processorSeconds(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t end = stat.rfind(')');
+  if (end == std::string::npos) return 0;
+  std::istringstream fields(stat.substr(end + 2));
+  std::string field;
+  double ticks = 0;
+  // Fields 3 on after the name: utime and stime are the 14th and 15th.
+  for (int n = 3; n <= 15 && fields >> field; ++n) {
+    if (n >= 14) ticks += std::stod(field);
+  }
+  return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 }  // namespace
@@ -79,6 +137,39 @@ TEST(Window, StartsSilentlyHiddenThenShowsA1024x768DrawingAreaWithoutTitle) {
   EXPECT_TRUE(run.escape());
 }
 
+// The title bar, the taskbar and Alt+Tab show swarm's icon: Wine puts the
+// window's large and small icons (ICON_BIG, ICON_SMALL) on its X window as
+// _NET_WM_ICON, and each is swarm.ico's image of that size, pixel for pixel,
+// not Windows' default application icon.
+TEST(Window, ShowsSwarmsIconAtTheLargeAndTheSmallSize) {
+  WineRun run;
+  ASSERT_TRUE(run.start());
+  const std::vector<unsigned long> property =
+      run.session.x().cardinals(run.session.window(), "_NET_WM_ICON");
+  const std::map<int, std::vector<unsigned long>> expected = iconImages();
+  ASSERT_TRUE(expected.count(32) && expected.count(16)) << SWARM_WINDOWS_ICON;
+  std::map<int, std::vector<unsigned long>> shown;
+  for (std::size_t at = 0; at + 2 <= property.size();) {
+    const unsigned long width = property[at], height = property[at + 1];
+    at += 2;
+    if (width != height || at + width * height > property.size()) break;
+    shown[static_cast<int>(width)].assign(
+        property.begin() + static_cast<std::ptrdiff_t>(at),
+        property.begin() + static_cast<std::ptrdiff_t>(at + width * height));
+    at += width * height;
+  }
+  for (const int side : {32, 16}) {
+    ASSERT_TRUE(shown.count(side)) << "no " << side << " x " << side << " icon";
+    const std::vector<unsigned long>& image = shown[side];
+    int different = 0;
+    for (std::size_t i = 0; i < image.size(); ++i) different += image[i] != expected.at(side)[i];
+    EXPECT_EQ(different, 0) << "pixels of the " << side << " x " << side
+                            << " icon that are not swarm.ico's";
+  }
+  ASSERT_TRUE(run.pointAt(600, 400));
+  EXPECT_TRUE(run.escape());
+}
+
 // Never moved, the squares stay where they were placed, pure green; toward
 // a pointer in the window they stream, in the colour of its place: as on
 // Linux, 8-bit blending of one colour at alpha 10/255.
@@ -96,6 +187,69 @@ TEST(Swarm, StaysUntilThePointerComesThenFollowsItInItsColour) {
   EXPECT_TRUE(showsColour(run.session, {4, 10, 7}, coloured));
   save(coloured, "pointer");
   EXPECT_TRUE(swarmMoves(run.session));
+  EXPECT_TRUE(run.escape());
+}
+
+// Minimised and restored under a window manager: the squares relocated while
+// the window was minimised (GLFW on Windows reports it as 0 x 0 then) land all
+// over it, so the frames after the restore show no streak from the top-left
+// corner: the corner is no brighter than the swarm, streaming round a
+// pointer far from it, leaves it before.
+TEST(Window, MinimisedAndRestoredShowsNoStreakFromTheCorner) {
+  WineRun run;
+  ASSERT_TRUE(run.session.start());
+  ChildProcess windowManager;
+  ASSERT_TRUE(startWindowManager(run.session, windowManager));
+  ASSERT_TRUE(run.launch());
+  ASSERT_TRUE(run.session.waitForWindow()) << "no window";
+  ASSERT_FALSE(run.session.waitForPicture().empty()) << "no picture";
+  ASSERT_TRUE(run.pointAt(700, 500));
+  ASSERT_TRUE(swarmMoves(run.session));
+  ASSERT_TRUE(run.session.waitForFrames(40)) << "the swarm did not gather";
+  int before = 0;
+  for (int frame = 0; frame < 20; ++frame) {
+    ASSERT_TRUE(run.session.waitForFrames(1));
+    before = std::max(before, cornerGreen(run.session.capture()));
+  }
+  // Squares that pass the corner leave a few layers there (up to 8 seen);
+  // the streak about 25.
+  const int fewLayers = layerLadder({0, 10, 0})[10].g;
+  ASSERT_LE(before, fewLayers) << "the corner is lit before the test";
+
+  const XClient::WindowId window = run.session.window();
+  const auto state = [&] {
+    const std::vector<unsigned long> s = run.session.x().cardinals(window, "WM_STATE");
+    return s.empty() ? 0ul : s[0];  // 1 normal, 3 iconic
+  };
+  ASSERT_TRUE(run.session.xdotool({"windowminimize", std::to_string(window)}));
+  for (const double deadline = now() + patienceSeconds; state() != 3 && now() < deadline;) {
+    sleepFor(0.01);
+  }
+  ASSERT_EQ(state(), 3ul) << "not minimised";
+  // While minimised nothing reaches the screen: the program's processor time
+  // tells that it runs on, relocating squares.
+  const double used = processorSeconds(run.session.app().pid());
+  for (const double deadline = now() + patienceSeconds;
+       processorSeconds(run.session.app().pid()) < used + 2 && now() < deadline;) {
+    sleepFor(0.01);
+  }
+  ASSERT_GE(processorSeconds(run.session.app().pid()), used + 2) << "stopped while minimised";
+  ASSERT_TRUE(run.session.app().alive());
+
+  ASSERT_TRUE(run.session.xdotool({"windowactivate", std::to_string(window)}));
+  ASSERT_TRUE(run.session.waitUntilViewable()) << "not restored";
+  int after = 0;
+  Image brightest;
+  for (int frame = 0; frame < 10; ++frame) {
+    ASSERT_TRUE(run.session.waitForFrames(1)) << "no frame after the restore";
+    const Image shown = run.session.capture();
+    if (cornerGreen(shown) >= after) {
+      after = cornerGreen(shown);
+      brightest = shown;
+    }
+  }
+  save(brightest, "restored");
+  EXPECT_LE(after, fewLayers) << "the corner after the restore, against " << before << " before";
   EXPECT_TRUE(run.escape());
 }
 
@@ -142,8 +296,122 @@ INSTANTIATE_TEST_SUITE_P(
                                  true}),
     [](const testing::TestParamInfo<WineStopCase>& info) { return std::string(info.param.name); });
 
+// The error lines of a start without OpenGL, GLFW's first: each in the log's
+// format, the last the window's.
+testing::AssertionResult logsWhyTheWindowFailed(const std::vector<std::string>& lines) {
+  const std::regex glfwError(R"(\[ error \] ofAppGLFWWindow: \d+: .*)");
+  if (lines.empty()) return testing::AssertionFailure() << "no line";
+  for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+    if (!std::regex_match(lines[i], glfwError)) {
+      return testing::AssertionFailure() << "not GLFW's error line: " << lines[i];
+    }
+  }
+  if (lines.back() != "[ error ] ofAppGLFWWindow: couldn't create GLFW window") {
+    return testing::AssertionFailure() << "the last line: " << lines.back();
+  }
+  return testing::AssertionSuccess();
+}
+
+// Started from a console (the tests' probe stands in for cmd: a console of
+// its own, the program started in it with no standard handles), the program
+// writes its error lines there, and Ctrl+C there ends its run with status 0.
+// "attach": started without a console, as a GUI program is on Windows, it
+// attaches itself to its parent's; "inherit": Wine hands it the console at
+// its start.
+struct ConsoleCase {
+  const char* name;
+  const char* mode;
+  bool openGL;  // false: the X server has no GLX, so the start fails
+};
+void PrintTo(const ConsoleCase& c, std::ostream* os) { *os << c.name; }
+class StartedFromAConsole : public testing::TestWithParam<ConsoleCase> {};
+
+TEST_P(StartedFromAConsole, WritesThereAndHearsCtrlCThere) {
+  const ConsoleCase& c = GetParam();
+  WineRun run;
+  ASSERT_TRUE(run.session.start(c.openGL ? std::vector<std::string>{}
+                                         : std::vector<std::string>{"-extension", "GLX"}));
+  ASSERT_TRUE(run.session.launch({SWARM_WITH_WINE, "--run", SWARM_WINE_DIR, SWARM_WINE_PROBE,
+                                  "console", c.mode, SWARM_WINDOWS_EXE}));
+  if (c.openGL) {
+    // The program's own window (the probe's console has one too).
+    const std::string windowClass("swarm.exe\0swarm.exe\0", 20);
+    XClient::WindowId window = 0;
+    for (const double deadline = now() + patienceSeconds; now() < deadline && !window;
+         sleepFor(0.01)) {
+      window = run.session.x().findWindowWith("WM_CLASS", windowClass);
+    }
+    ASSERT_TRUE(window) << "no window";
+    Image picture;
+    for (const double deadline = now() + patienceSeconds;
+         now() < deadline && !picture.anyNonBlack(); sleepFor(0.01)) {
+      picture = run.session.x().capture(window);
+    }
+    ASSERT_TRUE(picture.anyNonBlack()) << "nothing drawn";
+    ASSERT_EQ(runInWine(run.session.display(), {SWARM_WINE_PROBE, "ctrl-c"}).code, 0);
+  }
+  const std::optional<int> status = run.session.app().wait(patienceSeconds);
+  ASSERT_TRUE(status) << "still running";
+  ASSERT_EQ(exitCode(*status), 0) << run.session.app().err();
+  std::vector<std::string> rows = linesOf(run.session.app().out());
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows.front(), c.openGL ? "status 0" : "status 1");
+  rows.erase(rows.begin());
+  while (!rows.empty() && rows.back().empty()) rows.pop_back();
+  if (c.openGL) {
+    EXPECT_EQ(rows, std::vector<std::string>{}) << "an ordinary run writes nothing";
+  } else {
+    EXPECT_TRUE(logsWhyTheWindowFailed(rows)) << run.session.app().out();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(All, StartedFromAConsole,
+                         testing::Values(ConsoleCase{"AttachedWithoutOpenGL", "attach", false},
+                                         ConsoleCase{"InheritedWithoutOpenGL", "inherit", false},
+                                         ConsoleCase{"AttachedCtrlC", "attach", true}),
+                         [](const testing::TestParamInfo<ConsoleCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// Started as Explorer, the Start menu or a shortcut start it (start /wait:
+// no console, no standard handles), a start without OpenGL shows a message
+// box titled "swarm" with the error lines and what to do; closed, the run
+// ends with status 1.
+TEST(StartFailure, WithoutAConsoleShowsAMessageBoxThenEndsWithStatusOne) {
+  WineRun run;
+  ASSERT_TRUE(run.session.start({"-extension", "GLX"}));
+  ASSERT_TRUE(run.session.launch(
+      {SWARM_WITH_WINE, "--run", SWARM_WINE_DIR, "start", "/wait", "/unix", SWARM_WINDOWS_EXE}));
+  const Ran box = runInWine(run.session.display(), {SWARM_WINE_PROBE, "texts", "swarm"});
+  ASSERT_EQ(box.code, 0) << "no message box: " << box.out;
+  // The box's button, then its text.
+  std::vector<std::string> lines = linesOf(box.out);
+  ASSERT_GE(lines.size(), 4u) << box.out;
+  EXPECT_EQ(lines.front(), "OK");
+  const std::string advice = lines.back();
+  EXPECT_NE(advice.find("Update the graphics driver"), std::string::npos) << advice;
+  lines.erase(lines.begin());
+  lines.pop_back();
+  ASSERT_EQ(lines.back(), "") << "a blank line between the log's lines and the advice";
+  lines.pop_back();
+  EXPECT_TRUE(logsWhyTheWindowFailed(lines)) << box.out;
+
+  // The box is a window titled "swarm"; its close button ends the run.
+  XClient::WindowId window = 0;
+  for (const double deadline = now() + patienceSeconds; now() < deadline && !window;
+       sleepFor(0.01)) {
+    window = run.session.x().findWindowWith("WM_NAME", "swarm");
+  }
+  ASSERT_TRUE(window) << "no X window titled swarm";
+  ASSERT_TRUE(run.session.x().requestClose(window));
+  const std::optional<int> status = run.session.app().wait(patienceSeconds);
+  ASSERT_TRUE(status) << "still running: the box did not close";
+  EXPECT_EQ(exitCode(*status), 1) << describeStatus(*status);
+}
+
 // On an X server without GLX Wine has no OpenGL: the log's error lines on
-// stderr, GLFW's first, and status 1.
+// stderr, GLFW's first, and status 1. With the pipes of the test as its
+// standard handles no box opens: the run ends by itself.
 TEST(StartFailure, WithoutOpenGLReportsWhatFailedAndEndsWithStatusOne) {
   WineRun run;
   ASSERT_TRUE(run.session.start({"-extension", "GLX"}));
@@ -153,11 +421,5 @@ TEST(StartFailure, WithoutOpenGLReportsWhatFailedAndEndsWithStatusOne) {
   EXPECT_EQ(exitCode(*status), 1) << describeStatus(*status);
   EXPECT_EQ(run.session.app().out(), "");
   const std::string err = run.session.app().err();
-  const std::vector<std::string> lines = linesOf(err);
-  ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.back(), "[ error ] ofAppGLFWWindow: couldn't create GLFW window") << err;
-  const std::regex glfwError(R"(\[ error \] ofAppGLFWWindow: \d+: .*)");
-  for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
-    EXPECT_TRUE(std::regex_match(lines[i], glfwError)) << lines[i];
-  }
+  EXPECT_TRUE(logsWhyTheWindowFailed(linesOf(err))) << err;
 }
