@@ -3,6 +3,8 @@
 #   emscripten, served on 127.0.0.1, packed into a ZIP to share, its unit tests under node, its
 #   tests and its picture in headless Chromium
 # make windows | windows-package | windows-test: swarm.exe cross-built, its installer, its tests
+# make arm64 | arm64-package | arm64-test: swarm cross-built for 64-bit ARM Linux, its .deb, its
+#   unit tests under qemu
 # Each target first installs the Debian packages it needs that are missing.
 # make install PREFIX=/usr/local DESTDIR=: where to install, and a staging root.
 
@@ -28,7 +30,8 @@ toolchain = $(if $(wildcard $(1)/CMakeCache.txt),,-DCMAKE_TOOLCHAIN_FILE=$(2))
 .PHONY: build run test install uninstall package bench soak pictures format clean \
 	deps-build deps-test deps-bench deps-package deps-pictures \
 	web serve web-package web-unit web-page web-page-modules web-picture deps-web deps-web-page \
-	windows windows-package windows-test deps-windows
+	windows windows-package windows-test deps-windows \
+	arm64 arm64-package arm64-test deps-arm64
 
 deps-build:
 	@scripts/install-deps.sh build
@@ -68,10 +71,12 @@ package: deps-package build
 
 # The plain build and the sanitizer build, each with every test. The tests
 # start and stop their own Xvfb servers.
-# The plain build's tests also run swarm.exe and its installer under Wine.
-test: deps-test windows-package
+# The plain build's tests also run swarm.exe and its installer under Wine,
+# and build-arm64/swarm under qemu with its .deb.
+test: deps-test windows-package arm64-package
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSWARM_TESTS=ON \
-	  -DSWARM_WINDOWS_EXE=$(CURDIR)/$(WINDOWS_BUILD)/swarm.exe >/dev/null
+	  -DSWARM_WINDOWS_EXE=$(CURDIR)/$(WINDOWS_BUILD)/swarm.exe \
+	  -DSWARM_ARM64_BUILD=$(CURDIR)/$(ARM64_BUILD) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DSWARM_SANITIZE=ON -DSWARM_TESTS=ON >/dev/null
@@ -79,20 +84,27 @@ test: deps-test windows-package
 	@cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 	@$(MAKE) web web-unit web-package web-page
 	@$(MAKE) windows-test
+	@$(MAKE) arm64-test
 
-# The frame benchmark is also cross-built and timed under Wine.
-bench: deps-bench windows
+# The frame benchmark is also cross-built and timed under Wine and, for
+# arm64, under qemu.
+bench: deps-bench windows arm64
 	@cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DSWARM_TESTS=OFF -DSWARM_BENCH=ON >/dev/null
 	@cmake --build $(BENCH_BUILD) -j $(JOBS)
 	@cmake -S . -B $(WINDOWS_BENCH_BUILD) $(call toolchain,$(WINDOWS_BENCH_BUILD),cmake/mingw-w64-x86_64.cmake) \
 	  -DCMAKE_FIND_ROOT_PATH=$(CURDIR)/$(WINDOWS_BUILD)/deps -DCMAKE_BUILD_TYPE=Release \
 	  -DSWARM_TESTS=OFF -DSWARM_BENCH=ON >/dev/null
 	@cmake --build $(WINDOWS_BENCH_BUILD) -j $(JOBS) --target swarm_frame_bench
+	@cmake -S . -B $(ARM64_BENCH_BUILD) $(call arm64_cmake,$(ARM64_BENCH_BUILD)) -DCMAKE_BUILD_TYPE=Release \
+	  -DSWARM_TESTS=OFF -DSWARM_BENCH=ON >/dev/null
+	@cmake --build $(ARM64_BENCH_BUILD) -j $(JOBS) --target swarm_frame_bench
 	@$(MAKE) web-page-modules
 	@$(call emcmake,$(WEB_BENCH_BUILD)) -DCMAKE_BUILD_TYPE=Release -DSWARM_TESTS=OFF -DSWARM_BENCH=ON \
 	  -DSWARM_WEB_SINGLE_FILE=OFF >/dev/null
 	@$(EMENV) cmake --build $(WEB_BENCH_BUILD) -j $(JOBS) --target swarm_update_draw swarm
 	@SWARM_WINE_FRAME_BENCH=$(CURDIR)/$(WINDOWS_BENCH_BUILD)/bench/swarm_frame_bench.exe \
+	  SWARM_ARM64_FRAME_BENCH=$(CURDIR)/$(ARM64_BENCH_BUILD)/bench/swarm_frame_bench \
+	  SWARM_ARM64_SYSROOT=$(CURDIR)/$(ARM64_BUILD)/sysroot \
 	  WEB_BENCH=$(WEB_BENCH_BUILD) WEB_PAGE=$(abspath $(WEB_BUILD)) \
 	  WEB_PAGE_TWO_FILES=$(abspath $(WEB_BENCH_BUILD)) \
 	  PAGE_MODULES=$(abspath $(WEB_PAGE_BUILD))/node_modules scripts/bench.sh $(BENCH_BUILD)
@@ -133,6 +145,28 @@ windows-test: windows
 	@scripts/with-xvfb.sh scripts/with-wine.sh $(WINDOWS_BUILD) \
 	  sh -c 'cd $(WINDOWS_BUILD) && ctest --output-on-failure -j $(JOBS)'
 
+# 64-bit ARM Linux (a Raspberry Pi's OS): build-arm64/swarm cross-built
+# against Debian's arm64 packages, unpacked into build-arm64/sysroot (once,
+# never installed); its .deb; its unit tests under qemu-aarch64, which also
+# runs the program itself in the plain build's tests.
+ARM64_BUILD := build-arm64
+ARM64_BENCH_BUILD := build-bench-arm64
+arm64_cmake = $(call toolchain,$(1),cmake/aarch64-linux-gnu.cmake) \
+  -DSWARM_ARM64_SYSROOT=$(CURDIR)/$(ARM64_BUILD)/sysroot
+deps-arm64:
+	@scripts/install-deps.sh arm64
+arm64: deps-arm64
+	@scripts/arm64-sysroot.sh $(ARM64_BUILD)
+	@cmake -S . -B $(ARM64_BUILD) $(call arm64_cmake,$(ARM64_BUILD)) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DSWARM_TESTS=ON >/dev/null
+	@cmake --build $(ARM64_BUILD) -j $(JOBS) --target swarm
+arm64-package: arm64
+	@cmake --build $(ARM64_BUILD) -j $(JOBS)
+	@cd $(ARM64_BUILD) && cpack >/dev/null
+arm64-test: arm64
+	@cmake --build $(ARM64_BUILD) -j $(JOBS)
+	@cd $(ARM64_BUILD) && ctest --output-on-failure -j $(JOBS)
+
 format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')
 
@@ -172,4 +206,4 @@ web-page-modules: deps-web-page web-package
 
 clean:
 	@rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(WEB_BUILD) $(WEB_TEST_BUILD) $(WEB_PAGE_BUILD) \
-	  $(WEB_BENCH_BUILD) $(WINDOWS_BUILD) $(WINDOWS_BENCH_BUILD)
+	  $(WEB_BENCH_BUILD) $(WINDOWS_BUILD) $(WINDOWS_BENCH_BUILD) $(ARM64_BUILD) $(ARM64_BENCH_BUILD)

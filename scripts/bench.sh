@@ -3,10 +3,12 @@
 # draw without a display, then whole frames in a real window (on a private
 # Xvfb when DISPLAY is unset), then the same frames as a native Wayland
 # client of weston nested in a private Xvfb; with SWARM_WINE_FRAME_BENCH naming
-# swarm_frame_bench.exe, the frame benchmark under Wine; with WEB_BENCH and
-# WEB_PAGE set, the same in a browser, and with WEB_PAGE_TWO_FILES (the page
-# built with swarm.wasm beside swarm.js) the page's size and time to its
-# first frame, one file against two. Extra arguments go to the frame benchmark.
+# swarm_frame_bench.exe, the frame benchmark under Wine; with
+# SWARM_ARM64_FRAME_BENCH naming its arm64 build and SWARM_ARM64_SYSROOT the
+# sysroot it runs against, under qemu; with WEB_BENCH and WEB_PAGE set, the
+# same in a browser, and with WEB_PAGE_TWO_FILES (the page built with
+# swarm.wasm beside swarm.js) the page's size and time to its first frame,
+# one file against two. Extra arguments go to the frame benchmark.
 # Usage: scripts/bench.sh BUILD_DIR [--warmup N] [--frames N] [--rounds N]
 set -euo pipefail
 build=${1:?usage: $0 BUILD_DIR [frame benchmark options]}
@@ -41,6 +43,12 @@ if [[ -n ${SWARM_WINE_FRAME_BENCH:-} ]]; then
   # Written to a file, not a pipe: explorer.exe, which Wine starts for the
   # first window, inherits the output and keeps a pipe open.
   tr -d '\r' <"$build/wine-frames.txt"
+fi
+# Under qemu-aarch64, when the Makefile names an arm64 frame benchmark: in
+# shorter rounds, since an emulated frame of the swarm takes about a second.
+if [[ -n ${SWARM_ARM64_FRAME_BENCH:-} ]]; then
+  "$here/with-xvfb.sh" "$here/qemu-arm64.sh" "$SWARM_ARM64_SYSROOT" "$SWARM_ARM64_FRAME_BENCH" \
+    --warmup 10 --frames 5 --rounds 10 "$@" --label "arm64, qemu"
 fi
 # The page (WEB_PAGE, a make web build) in headless Chromium, on the
 # puppeteer-core installed in PAGE_MODULES.

@@ -7,7 +7,7 @@
 # present runs without asking any package manager. Says what it installs;
 # uses sudo when not run as root. Where something is missing and cannot be
 # installed, it prints one line naming it and exits with status 1.
-# Usage: scripts/install-deps.sh build|test|bench|soak|package|pictures|web|web-page|windows
+# Usage: scripts/install-deps.sh build|test|bench|soak|package|pictures|web|web-page|windows|arm64
 # SWARM_OS_RELEASE names another os-release file (for its tests).
 set -euo pipefail
 
@@ -60,6 +60,8 @@ keyring        path:/usr/share/keyrings/debian-archive-keyring.gpg debian-archiv
 wine           cmd:wine                        wine                   -                   -           -
 wine64         path:/usr/lib/wine/wine64       wine64                 -                   -           -
 nsis           cmd:makensis                    nsis                   -                   -           -
+aarch64-cxx    cmd:aarch64-linux-gnu-g++       g++-aarch64-linux-gnu  -                   -           -
+qemu-aarch64   cmd:qemu-aarch64                qemu-user              -                   -           -
 EOF
 }
 
@@ -84,6 +86,11 @@ web_page=(chromium node npm cmake make)
 # GLFW and GLEW (dpkg-source, the archive's keyring), GoogleTest's source,
 # Wine for the tests and NSIS for the installer.
 windows=(cmake make mingw-w64 dpkg-source keyring gtest-source wine wine64 nsis)
+# The arm64 cross-build: the cross compiler, Debian's arm64 packages
+# fetched with apt-get and unpacked into the build tree (the archive's
+# keyring; never installed), dpkg-shlibdeps and file for the .deb, and
+# qemu-user to run it.
+arm64=(cmake make aarch64-cxx keyring shlibdeps file qemu-aarch64)
 
 target=${1:-build}
 case "$target" in
@@ -97,7 +104,8 @@ case "$target" in
   web) want=("${web[@]}") ;;
   web-page) want=("${web_page[@]}") ;;
   windows) want=("${windows[@]}") ;;
-  *) echo "usage: $0 build|test|bench|soak|package|pictures|web|web-page|windows" >&2; exit 2 ;;
+  arm64) want=("${arm64[@]}") ;;
+  *) echo "usage: $0 build|test|bench|soak|package|pictures|web|web-page|windows|arm64" >&2; exit 2 ;;
 esac
 
 # The distribution's family: which column of the table names its packages

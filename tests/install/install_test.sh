@@ -11,8 +11,13 @@
 #                  AppStream metainfo validates and launches that entry
 #   copyright      the copyright file is Debian's machine-readable format
 #                  and holds LICENSE's copyright and text
-#   package        the .deb holds the same files under /usr and its control
-#                  data names a dependency for every shared library linked
+#   package        the .deb holds the same files under /usr, is of this
+#                  machine's architecture and its control data names a
+#                  dependency for every shared library linked
+#   cross-package  the same of the .deb that a cross build's make
+#                  ARCH-package left in BUILD_DIR, of the build's
+#                  architecture, its libraries' packages those unpacked in
+#                  BUILD_DIR/sysroot
 #   run            the staged binary, started by name, draws in a window on
 #                  a private Xvfb and stops with status 0 on Escape
 # `files`, `desktop-entry`, `copyright` and `run` read the stage that `stage` makes.
@@ -115,16 +120,25 @@ case "$case_name" in
       "$(sed -n '/^License: /,$p' "$copyright" | tail -n +2 | sed 's/^ //; s/^\.$//')"
     ;;
 
-  package)
+  package | cross-package)
     rm -rf "$work" && mkdir -p "$work"
-    cpack --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" 2>&1 ||
-      { cat "$work/cpack.log" >&2; fail "cpack failed"; }
-    debs=("$work"/swarm_*.deb)
-    [[ ${#debs[@]} -eq 1 && -f ${debs[0]} ]] || fail "expected one .deb in $work"
+    if [[ $case_name == package ]]; then
+      cpack --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" 2>&1 ||
+        { cat "$work/cpack.log" >&2; fail "cpack failed"; }
+      debs=("$work"/swarm_*.deb)
+      arch=$(dpkg --print-architecture)
+    else
+      arch=$(sed -n 's/^set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
+      [[ -n $arch && $arch != "$(dpkg --print-architecture)" ]] || fail "$build is no cross build"
+      debs=("$build"/swarm_*_"$arch".deb)
+    fi
+    [[ ${#debs[@]} -eq 1 && -f ${debs[0]} ]] || fail "expected one .deb, found: ${debs[*]}"
     deb=${debs[0]}
     same "packaged files" "$(expected_files /usr)" \
       "$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub(/^\./, "", $6); print $6 }' | sort)"
     [[ $(dpkg-deb -f "$deb" Package) == swarm ]] || fail "package name"
+    [[ $(dpkg-deb -f "$deb" Architecture) == "$arch" ]] ||
+      fail "architecture $(dpkg-deb -f "$deb" Architecture), expected $arch"
     depends=$(dpkg-deb -f "$deb" Depends)
     echo "Depends: $depends"
     # Every shared library the packaged binary needs comes from a package
@@ -134,12 +148,21 @@ case "$case_name" in
     dpkg-deb -x "$deb" "$work/root"
     mapfile -t needed < <(readelf -d "$work/root/usr/bin/swarm" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
     ((${#needed[@]} > 0)) || fail "the packaged binary needs no shared library"
+    multiarch=$(dpkg-architecture -a "$arch" -qDEB_HOST_MULTIARCH 2>/dev/null)
     for soname in "${needed[@]}"; do
-      # (Consumers read all their input: an early exit would fail the pipe.)
-      path=$(ldconfig -p | awk -v n="$soname" '!found && $1 == n && /x86-64/ { print $NF; found = 1 }')
-      [[ -n $path ]] || fail "$soname not found by ldconfig"
-      owner=$( (dpkg -S "$(realpath "$path")" 2>/dev/null || dpkg -S "$path") | sed -n '1s/:.*//p')
-      [[ -n $owner ]] || fail "no package owns $path"
+      if [[ $case_name == package ]]; then
+        # (Consumers read all their input: an early exit would fail the pipe.)
+        path=$(ldconfig -p | awk -v n="$soname" '!found && $1 == n && /x86-64/ { print $NF; found = 1 }')
+        [[ -n $path ]] || fail "$soname not found by ldconfig"
+        owner=$( (dpkg -S "$(realpath "$path")" 2>/dev/null || dpkg -S "$path") | sed -n '1s/:.*//p')
+        [[ -n $owner ]] || fail "no package owns $path"
+      else
+        # The sysroot's list of its packages' files, "package: /path".
+        owner=$(awk -v lib="/usr/lib/$multiarch/$soname" -v oldlib="/lib/$multiarch/$soname" \
+          '!found && ($2 == lib || $2 == oldlib) { sub(/:$/, "", $1); print $1; found = 1 }' \
+          "$build/sysroot/DEBIAN/files")
+        [[ -n $owner ]] || fail "no package in $build/sysroot has $soname"
+      fi
       if [[ $owner == libglfw3 || $owner == libglfw3-wayland ]]; then
         grep -Eqx 'libglfw3 \(>= [^)]+\) \| libglfw3-wayland \(>= [^)]+\)' \
           <<<"$(printf '%s\n' "${clauses[@]}")" ||

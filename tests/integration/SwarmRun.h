@@ -49,6 +49,19 @@ inline testing::AssertionResult exitsCleanly(ChildProcess& app, double seconds) 
          << describeStatus(*status) << "\nstdout: [" << out << "]\nstderr: [" << err << "]";
 }
 
+// The command that starts the program: SWARM_BINARY, or for a binary of
+// another processor SWARM_EMULATOR (quoted strings: the emulator and its
+// arguments) followed by it.
+inline std::vector<std::string> swarmCommand() {
+#ifdef SWARM_EMULATOR
+  std::vector<std::string> argv{SWARM_EMULATOR};
+#else
+  std::vector<std::string> argv;
+#endif
+  argv.push_back(SWARM_BINARY);
+  return argv;
+}
+
 // swarm on a private Xvfb.
 struct SwarmRun {
   XSession session;
@@ -59,7 +72,7 @@ struct SwarmRun {
     if (!session.movePointer(pointerX, pointerY)) {
       return testing::AssertionFailure() << "could not park the pointer";
     }
-    if (!session.launch(SWARM_BINARY)) return testing::AssertionFailure() << "could not start";
+    if (!session.launch(swarmCommand())) return testing::AssertionFailure() << "could not start";
     return testing::AssertionSuccess();
   }
 

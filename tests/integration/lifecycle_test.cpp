@@ -129,7 +129,7 @@ TEST_P(StartFailure, ReportsWhatFailedAndEndsWithStatusOne) {
     env["ASAN_OPTIONS"] = std::string(asan ? asan : "") + ":verify_asan_link_order=0";
   }
   ChildProcess app;
-  ASSERT_TRUE(app.start({SWARM_BINARY}, env));
+  ASSERT_TRUE(app.start(swarmCommand(), env));
   const std::optional<int> status = app.wait(patienceSeconds);
   ASSERT_TRUE(status) << "still running";
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << describeStatus(*status);

@@ -11,6 +11,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "ChildProcess.h"
 #include "ScriptedWindow.h"
@@ -134,10 +135,17 @@ TEST(Entry, MainSetsUpTheWindowThenRunsAZeroFilledApplication) {
 TEST(Entry, TwoRunsStartWithDifferentSquares) {
   const std::string self = currentExecutable();
   ASSERT_FALSE(self.empty());
+  // A cross-built binary runs itself again under its emulator.
+#ifdef SWARM_EMULATOR
+  std::vector<std::string> argv{SWARM_EMULATOR};
+#else
+  std::vector<std::string> argv;
+#endif
+  argv.insert(argv.end(), {self, "--first-squares"});
   std::string firstSquares[2];
   for (std::string& squares : firstSquares) {
     ChildProcess run;
-    ASSERT_TRUE(run.start({self, "--first-squares"}));
+    ASSERT_TRUE(run.start(argv));
     const auto status = run.wait(30);
     ASSERT_TRUE(status && exitCode(*status) == 0)
         << (status ? describeStatus(*status) : "still running") << "\n"

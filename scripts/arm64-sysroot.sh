@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# Unpacks Debian's arm64 builds of what swarm links, what its tests link and
+# what runs it under qemu (GLFW, GLEW, GL, X11, GoogleTest, Mesa), with all
+# they depend on, into BUILD_DIR/sysroot, once. The packages come from the
+# machine's own Debian release through an apt configuration of its own
+# inside BUILD_DIR, whose native architecture is arm64 and which installs
+# nothing: dpkg's database, its architectures and the system's apt lists are
+# left alone.
+# For dpkg-shlibdeps the sysroot also gets DEBIAN/symbols and DEBIAN/shlibs,
+# all the packages' own put together; DEBIAN/files lists each package's
+# files ("package: /path").
+# Usage: scripts/arm64-sysroot.sh BUILD_DIR
+set -euo pipefail
+[[ $# -eq 1 ]] || { echo "usage: $0 BUILD_DIR" >&2; exit 2; }
+mkdir -p "$1"
+build=$(cd "$1" && pwd)
+sysroot=$build/sysroot
+# The compiler and its C and C++ libraries come from the cross toolchain:
+# their arm64 headers stay out of the sysroot.
+wanted=(libglfw3-dev libglew-dev libgl-dev libx11-dev libgtest-dev libgl1-mesa-dri libglx-mesa0)
+toolchain_own=(libc6-dev linux-libc-dev libcrypt-dev libstdc++-12-dev libstdc++-14-dev
+  libgcc-12-dev libgcc-14-dev)
+# Debian's archive has arm64 builds of the same release beside the amd64
+# ones; other distributions keep theirs elsewhere or under other names.
+. /etc/os-release
+if [[ ${ID:-} != debian || -z ${VERSION_CODENAME:-} ]] || ! command -v apt-get >/dev/null; then
+  echo "$0: the arm64 build unpacks Debian's own arm64 packages: it runs on Debian (12, 13)" >&2
+  exit 1
+fi
+suite=$VERSION_CODENAME
+stamp=$sysroot/DEBIAN/.unpacked-$suite-$(printf '%s\n' "${wanted[@]}" | md5sum | cut -c1-8)
+[[ -f $stamp ]] && exit 0
+
+apt_dir=$build/sysroot-apt
+rm -rf "$apt_dir" "$sysroot"
+mkdir -p "$apt_dir"/{lists/partial,cache/archives/partial,state,sources.list.d,preferences.d,debs} \
+  "$sysroot/DEBIAN"
+: >"$apt_dir/status"
+
+# The mirror the system already uses for Debian, else Debian's own.
+mirror=$(grep -rhoE 'https?://[^ ]+/debian/?( |$)' /etc/apt/sources.list /etc/apt/sources.list.d \
+  2>/dev/null | grep -v security | head -n1 | tr -d ' ' || true)
+mirror=${mirror:-http://deb.debian.org/debian}
+keyring=/usr/share/keyrings/debian-archive-keyring.gpg
+cat >"$apt_dir/sources.list" <<EOF
+deb [signed-by=$keyring] ${mirror%/} $suite main
+deb [signed-by=$keyring] ${mirror%/} $suite-updates main
+EOF
+# An empty status: nothing counts as installed, so the whole closure is fetched.
+cat >"$apt_dir/apt.conf" <<EOF
+APT::Architecture "arm64";
+APT::Architectures { "arm64"; };
+APT::Install-Recommends "false";
+Dir::Etc::SourceList "$apt_dir/sources.list";
+Dir::Etc::SourceParts "$apt_dir/sources.list.d";
+Dir::Etc::Preferences "$apt_dir/preferences";
+Dir::Etc::PreferencesParts "$apt_dir/preferences.d";
+Dir::State "$apt_dir/state";
+Dir::State::Lists "$apt_dir/lists";
+Dir::State::status "$apt_dir/status";
+Dir::Cache "$apt_dir/cache";
+APT::Sandbox::User "$(id -un)";
+EOF
+export APT_CONFIG=$apt_dir/apt.conf
+
+echo "Fetching Debian's arm64 packages ($suite) into $sysroot"
+apt-get update -qq
+mapfile -t closure < <(apt-get -s install "${wanted[@]}" | sed -n 's/^Inst \([^ ]*\) .*/\1/p')
+((${#closure[@]} > 0)) || { echo "$0: apt found no packages to fetch" >&2; exit 1; }
+mapfile -t fetch < <(printf '%s\n' "${closure[@]}" | grep -vxF -f <(printf '%s\n' "${toolchain_own[@]}"))
+(cd "$apt_dir/debs" && apt-get download -qq "${fetch[@]}" 2>"$apt_dir/download.log") ||
+  { cat "$apt_dir/download.log" >&2; exit 1; }
+
+for deb in "$apt_dir"/debs/*.deb; do
+  package=$(dpkg-deb -f "$deb" Package)
+  dpkg-deb -x "$deb" "$sysroot"
+  dpkg-deb --fsys-tarfile "$deb" | tar -t | sed -n "s|^\./\(.*[^/]\)\$|$package: /\1|p" \
+    >>"$sysroot/DEBIAN/files"
+  control=$apt_dir/control/$package
+  mkdir -p "$control"
+  dpkg-deb -e "$deb" "$control"
+  for info in symbols shlibs; do
+    if [[ -f $control/$info ]]; then cat "$control/$info" >>"$sysroot/DEBIAN/$info"; fi
+  done
+done
+# Releases whose packages install into /usr only rely on the merged /usr's
+# links (the loader is /lib/ld-linux-aarch64.so.1).
+for dir in bin sbin lib; do
+  [[ -e $sysroot/$dir || ! -d $sysroot/usr/$dir ]] || ln -s "usr/$dir" "$sysroot/$dir"
+done
+rm -rf "$apt_dir/debs"
+touch "$stamp"
