@@ -139,7 +139,7 @@ windows: deps-windows
 # cpack builds what it packs one job at a time; built first, it finds it done.
 windows-package: windows
 	@cmake --build $(WINDOWS_BUILD) -j $(JOBS)
-	@cd $(WINDOWS_BUILD) && cpack >/dev/null
+	@cd $(WINDOWS_BUILD) && cpack >cpack.log 2>&1 || { cat cpack.log >&2; exit 1; }
 windows-test: windows
 	@cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 	@scripts/with-xvfb.sh scripts/with-wine.sh $(WINDOWS_BUILD) \
@@ -162,7 +162,7 @@ arm64: deps-arm64
 	@cmake --build $(ARM64_BUILD) -j $(JOBS) --target swarm
 arm64-package: arm64
 	@cmake --build $(ARM64_BUILD) -j $(JOBS)
-	@cd $(ARM64_BUILD) && cpack >/dev/null
+	@cd $(ARM64_BUILD) && cpack >cpack.log 2>&1 || { cat cpack.log >&2; exit 1; }
 arm64-test: arm64
 	@cmake --build $(ARM64_BUILD) -j $(JOBS)
 	@cd $(ARM64_BUILD) && ctest --output-on-failure -j $(JOBS)
