@@ -33,35 +33,13 @@ stamp=$sysroot/DEBIAN/.unpacked-$suite-$(printf '%s\n' "${wanted[@]}" | md5sum |
 
 apt_dir=$build/sysroot-apt
 rm -rf "$apt_dir" "$sysroot"
-mkdir -p "$apt_dir"/{lists/partial,cache/archives/partial,state,sources.list.d,preferences.d,debs} \
-  "$sysroot/DEBIAN"
-: >"$apt_dir/status"
-
-# The mirror the system already uses for Debian, else Debian's own.
-mirror=$(grep -rhoE 'https?://[^ ]+/debian/?( |$)' /etc/apt/sources.list /etc/apt/sources.list.d \
-  2>/dev/null | grep -v security | head -n1 | tr -d ' ' || true)
-mirror=${mirror:-http://deb.debian.org/debian}
-keyring=/usr/share/keyrings/debian-archive-keyring.gpg
-cat >"$apt_dir/sources.list" <<EOF
-deb [signed-by=$keyring] ${mirror%/} $suite main
-deb [signed-by=$keyring] ${mirror%/} $suite-updates main
-EOF
-# An empty status: nothing counts as installed, so the whole closure is fetched.
-cat >"$apt_dir/apt.conf" <<EOF
-APT::Architecture "arm64";
+mkdir -p "$apt_dir/debs" "$sysroot/DEBIAN"
+# apt's native architecture is arm64 there, and its empty status makes it
+# fetch the whole closure.
+. "$(dirname "$0")/private-apt.sh"
+APT_EXTRA_CONF='APT::Architecture "arm64";
 APT::Architectures { "arm64"; };
-APT::Install-Recommends "false";
-Dir::Etc::SourceList "$apt_dir/sources.list";
-Dir::Etc::SourceParts "$apt_dir/sources.list.d";
-Dir::Etc::Preferences "$apt_dir/preferences";
-Dir::Etc::PreferencesParts "$apt_dir/preferences.d";
-Dir::State "$apt_dir/state";
-Dir::State::Lists "$apt_dir/lists";
-Dir::State::status "$apt_dir/status";
-Dir::Cache "$apt_dir/cache";
-APT::Sandbox::User "$(id -un)";
-EOF
-export APT_CONFIG=$apt_dir/apt.conf
+APT::Install-Recommends "false";' private_apt "$apt_dir" deb "$suite" "$suite-updates"
 
 echo "Fetching Debian's arm64 packages ($suite) into $sysroot"
 apt-get update -qq

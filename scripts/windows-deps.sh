@@ -16,27 +16,10 @@ stamp=$prefix/.built-glfw-3.4-glew-2.2-gtest
 
 work=$build/deps-src
 apt_dir=$work/apt
-mkdir -p "$apt_dir"/{lists/partial,cache/archives/partial,sources.list.d,preferences.d} "$prefix"
+mkdir -p "$prefix"
 
-# The mirror the system already uses for Debian, else Debian's own.
-mirror=$(grep -rhoE 'https?://[^ ]+/debian/?( |$)' /etc/apt/sources.list /etc/apt/sources.list.d \
-  2>/dev/null | grep -v security | head -n1 | tr -d ' ' || true)
-mirror=${mirror:-http://deb.debian.org/debian}
-keyring=/usr/share/keyrings/debian-archive-keyring.gpg
-cat >"$apt_dir/sources.list" <<EOF
-deb-src [signed-by=$keyring] ${mirror%/} bookworm main
-deb-src [signed-by=$keyring] ${mirror%/} trixie main
-EOF
-cat >"$apt_dir/apt.conf" <<EOF
-Dir::Etc::SourceList "$apt_dir/sources.list";
-Dir::Etc::SourceParts "$apt_dir/sources.list.d";
-Dir::Etc::Preferences "$apt_dir/preferences";
-Dir::Etc::PreferencesParts "$apt_dir/preferences.d";
-Dir::State::Lists "$apt_dir/lists";
-Dir::Cache "$apt_dir/cache";
-APT::Sandbox::User "$(id -un)";
-EOF
-export APT_CONFIG=$apt_dir/apt.conf
+. "$root/scripts/private-apt.sh"
+private_apt "$apt_dir" deb-src bookworm trixie
 
 echo "Fetching GLFW 3.4 and GLEW 2.2 sources from Debian into $work"
 apt-get update -qq
