@@ -26,6 +26,9 @@ PREFIX ?= /usr/local
 # A toolchain file counts only at a build tree's first configure; given again,
 # CMake warns that it was not used.
 toolchain = $(if $(wildcard $(1)/CMakeCache.txt),,-DCMAKE_TOOLCHAIN_FILE=$(2))
+# cpack in build tree $(1), its report kept in $(1)/cpack.log and shown only
+# when it fails.
+cpack_quietly = cd $(1) && cpack >cpack.log 2>&1 || { cat cpack.log >&2; exit 1; }
 
 .PHONY: build run test install uninstall package bench soak pictures format clean \
 	deps-build deps-test deps-bench deps-package deps-pictures \
@@ -139,7 +142,7 @@ windows: deps-windows
 # cpack builds what it packs one job at a time; built first, it finds it done.
 windows-package: windows
 	@cmake --build $(WINDOWS_BUILD) -j $(JOBS)
-	@cd $(WINDOWS_BUILD) && cpack >cpack.log 2>&1 || { cat cpack.log >&2; exit 1; }
+	@$(call cpack_quietly,$(WINDOWS_BUILD))
 windows-test: windows
 	@cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 	@scripts/with-xvfb.sh scripts/with-wine.sh $(WINDOWS_BUILD) \
@@ -162,7 +165,7 @@ arm64: deps-arm64
 	@cmake --build $(ARM64_BUILD) -j $(JOBS) --target swarm
 arm64-package: arm64
 	@cmake --build $(ARM64_BUILD) -j $(JOBS)
-	@cd $(ARM64_BUILD) && cpack >cpack.log 2>&1 || { cat cpack.log >&2; exit 1; }
+	@$(call cpack_quietly,$(ARM64_BUILD))
 arm64-test: arm64
 	@cmake --build $(ARM64_BUILD) -j $(JOBS)
 	@cd $(ARM64_BUILD) && ctest --output-on-failure -j $(JOBS)

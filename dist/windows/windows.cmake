@@ -1,12 +1,12 @@
 # swarm.exe: a GUI program (Explorer opens no console for it) carrying its
 # icon, version and DPI-awareness manifest; its install rules (the program
-# and its licence) and CPack's NSIS installer and ZIP.
+# and its licence) and CPack's NSIS installer and ZIP. SWARM_COPYRIGHT is
+# LICENSE's copyright line, read by the includer.
 set(SWARM_VERSION_COMMAS
     "${PROJECT_VERSION_MAJOR},${PROJECT_VERSION_MINOR},${PROJECT_VERSION_PATCH},0")
 set(SWARM_VERSION_QUAD
     "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.0")
 set(SWARM_VENDOR "swarm developers")
-set(SWARM_COPYRIGHT "Copyright (c) 2026 the swarm developers")
 set(SWARM_ICON ${CMAKE_CURRENT_LIST_DIR}/swarm.ico)
 set(SWARM_MANIFEST ${CMAKE_CURRENT_BINARY_DIR}/swarm.manifest)
 set(SWARM_RC ${CMAKE_CURRENT_BINARY_DIR}/swarm.rc)

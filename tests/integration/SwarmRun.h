@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "Emulator.h"
 #include "XSession.h"
 
 // The screen is 1280 x 1024 and the window opens at its top-left corner, so
@@ -49,18 +50,9 @@ inline testing::AssertionResult exitsCleanly(ChildProcess& app, double seconds) 
          << describeStatus(*status) << "\nstdout: [" << out << "]\nstderr: [" << err << "]";
 }
 
-// The command that starts the program: SWARM_BINARY, or for a binary of
-// another processor SWARM_EMULATOR (quoted strings: the emulator and its
-// arguments) followed by it.
-inline std::vector<std::string> swarmCommand() {
-#ifdef SWARM_EMULATOR
-  std::vector<std::string> argv{SWARM_EMULATOR};
-#else
-  std::vector<std::string> argv;
-#endif
-  argv.push_back(SWARM_BINARY);
-  return argv;
-}
+// The command that starts the program: SWARM_BINARY, under its emulator
+// where it is of another processor.
+inline std::vector<std::string> swarmCommand() { return underEmulator({SWARM_BINARY}); }
 
 // swarm on a private Xvfb.
 struct SwarmRun {

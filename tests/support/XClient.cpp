@@ -55,7 +55,6 @@ bool XClient::helperWindow(WindowId window) {
 std::vector<XClient::WindowId> XClient::topLevelWindows() {
   std::vector<WindowId> windows;
   if (!display_) return windows;
-  const Atom wmState = XInternAtom(display_, "WM_STATE", False);
   const auto children = [this](Window parent) {
     std::vector<WindowId> out;
     Window root = 0, up = 0;
@@ -70,16 +69,7 @@ std::vector<XClient::WindowId> XClient::topLevelWindows() {
     // A window manager's frame: its client window is the child with WM_STATE.
     if (!cardinals(top, "WM_STATE").empty()) continue;
     for (const WindowId child : children(top)) {
-      Atom type = 0;
-      int format = 0;
-      unsigned long items = 0, after = 0;
-      unsigned char* data = nullptr;
-      if (XGetWindowProperty(display_, child, wmState, 0, 0, False, AnyPropertyType, &type, &format,
-                             &items, &after, &data) == Success &&
-          type != None) {
-        windows.push_back(child);
-      }
-      if (data) XFree(data);
+      if (!cardinals(child, "WM_STATE").empty()) windows.push_back(child);
     }
   }
   return windows;

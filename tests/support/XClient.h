@@ -24,6 +24,8 @@ class XClient {
   bool connected() const { return display_ != nullptr; }
   WindowId root() const;
 
+  // Top-level: a child of the root window or, under a window manager, of
+  // the frame it puts round a client window.
   // A viewable top-level window whose _NET_WM_PID is `pid`, or 0.
   WindowId findViewableWindow(pid_t pid);
   // A top-level window whose _NET_WM_PID is `pid`, mapped or not, or 0.
@@ -31,8 +33,6 @@ class XClient {
   // A viewable top-level window whose text property (WM_NAME, WM_CLASS)
   // is `value`, or 0.
   WindowId findWindowWith(const char* property, const std::string& value);
-  // Top-level: a child of the root window or, under a window manager, of
-  // the frame it puts round a client window.
 
   struct Geometry {
     int x = 0, y = 0, width = 0, height = 0;

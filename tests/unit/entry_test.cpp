@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ChildProcess.h"
+#include "Emulator.h"
 #include "ScriptedWindow.h"
 #include "ofApp.h"
 #include "ofAppRunner.h"
@@ -136,12 +137,7 @@ TEST(Entry, TwoRunsStartWithDifferentSquares) {
   const std::string self = currentExecutable();
   ASSERT_FALSE(self.empty());
   // A cross-built binary runs itself again under its emulator.
-#ifdef SWARM_EMULATOR
-  std::vector<std::string> argv{SWARM_EMULATOR};
-#else
-  std::vector<std::string> argv;
-#endif
-  argv.insert(argv.end(), {self, "--first-squares"});
+  const std::vector<std::string> argv = underEmulator({self, "--first-squares"});
   std::string firstSquares[2];
   for (std::string& squares : firstSquares) {
     ChildProcess run;

@@ -78,7 +78,7 @@ test("lost and restored through WEBGL_lose_context: paused, then the same swarm 
     // A second loss with the pointer on the canvas: the pointer is kept,
     // and the swarm drawn again blends to the exact ladder.
     await web.pointTo(page, 512, 384);
-    await web.until(page, () => swarm.mouseX() === 512 && swarm.mouseY() === 384, null, "the pointer");
+    await web.pointerReads(page, 512, 384);
     await loseContext(page);
     await checkPaused(page, "lost-moving");
     await page.evaluate(() => loser.restoreContext());

@@ -24,13 +24,7 @@ test("a drag from the canvas far past its edges keeps delivering the pointer", (
     await page.mouse.down();
     for (const { to, at } of path) {
       await page.mouse.move(to[0], to[1], { steps: 4 });
-      const got = await web.until(
-        page,
-        ([x, y]) => (swarm.mouseX() === x && swarm.mouseY() === y) || null,
-        at,
-        `the pointer at ${at}`
-      );
-      assert.ok(await got.jsonValue());
+      assert.ok(await web.pointerReads(page, at[0], at[1]));
     }
     await page.mouse.up();
   }));

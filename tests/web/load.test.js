@@ -16,7 +16,7 @@ test("opened from disk (file://), the swarm runs and streams toward the pointer"
     await web.started(page);
     const [x, y] = [700, 300];
     await web.pointTo(page, x, y);
-    await web.until(page, ([x, y]) => swarm.mouseX() === x && swarm.mouseY() === y, [x, y], "the pointer");
+    await web.pointerReads(page, x, y);
     await web.frames(page, 30);
     const image = await web.readPixels(page);
     web.saveImage("from-disk", image);

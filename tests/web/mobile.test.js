@@ -107,7 +107,7 @@ for (const device of devices) {
       await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [{ x: box.left + x, y: box.top + y }] });
       await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
       const [ax, ay] = [x * device.k, y * device.k];
-      await web.until(page, ([x, y]) => swarm.mouseX() === x && swarm.mouseY() === y, [ax, ay], "the tap");
+      await web.pointerReads(page, ax, ay, "the tap");
       await web.frames(page, 30);
       const image = await web.readPixels(page);
       web.saveImage(`${device.name} tapped`, image);

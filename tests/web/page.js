@@ -165,6 +165,13 @@ async function frames(page, count) {
   await until(page, (n) => swarm.frames() >= n, now + count, `${count} frames`);
 }
 
+// Waits until the pointer hook reads (x, y), drawing-area pixels; resolves
+// to true.
+async function pointerReads(page, x, y, what = `the pointer at ${x}, ${y}`) {
+  const read = await until(page, ([x, y]) => swarm.mouseX() === x && swarm.mouseY() === y, [x, y], what);
+  return read.jsonValue();
+}
+
 // The hooks read the program only once its runtime is up.
 async function started(page) {
   await until(
@@ -380,6 +387,7 @@ module.exports = {
   until,
   consoleShows,
   frames,
+  pointerReads,
   started,
   readPixels,
   canvasBox,

@@ -26,7 +26,7 @@ test("the swarm streams toward the pointer in the colour of its place", () =>
     await web.started(page);
     const [x, y] = [700, 300];
     await web.pointTo(page, x, y);
-    await web.until(page, ([x, y]) => swarm.mouseX() === x && swarm.mouseY() === y, [x, y], "the pointer");
+    await web.pointerReads(page, x, y);
     // Squares close in on the pointer: ten frames on, the ring round it is
     // brighter than the canvas on average.
     await web.frames(page, 10);

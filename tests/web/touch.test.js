@@ -28,16 +28,7 @@ const touch = (cdp, type, points) => cdp.send("Input.dispatchTouchEvent", { type
 
 // Waits for the pointer hook to read the finger at (x, y), CSS pixels from
 // the canvas's corner: times k, truncated toward zero, never clipped.
-async function pointerAt(page, x, y, what) {
-  const want = [Math.trunc(x * k), Math.trunc(y * k)];
-  const got = await web.until(
-    page,
-    ([x, y]) => swarm.mouseX() === x && swarm.mouseY() === y,
-    want,
-    what
-  );
-  return got.jsonValue();
-}
+const pointerAt = (page, x, y, what) => web.pointerReads(page, Math.trunc(x * k), Math.trunc(y * k), what);
 
 test("a tap moves the pointer to it and the swarm forms its disc there", () =>
   web.withPage(phone, async ({ page, cdp }) => {

@@ -94,6 +94,12 @@ inline Ran runInWine(const std::string& display, const std::vector<std::string>&
 // Where Wine keeps drive C: of the tests' prefix.
 inline std::string driveC() { return std::string(SWARM_WINE_DIR) + "/wine-prefix/drive_c"; }
 
+// A file's bytes; empty when it cannot be read.
+inline std::string fileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 inline bool exists(const std::string& path) {
   struct stat s;
   return stat(path.c_str(), &s) == 0;

@@ -24,11 +24,6 @@ const char* const uninstallKey =
     R"(HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\swarm)";
 const char* const vendorKey = R"(HKLM\Software\swarm developers)";
 
-std::string fileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // The repository's licence as Windows gets it: lines ended by CRLF.
 std::string licenceCrlf() {
   std::string crlf;

@@ -23,8 +23,7 @@ namespace {
 // its header's subsystem field, so that the console event reaches its
 // handler. Empty on failure.
 std::string consoleTwin() {
-  std::ifstream in(SWARM_WINDOWS_EXE, std::ios::binary);
-  std::string exe((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string exe = fileText(SWARM_WINDOWS_EXE);
   constexpr std::size_t peOffsetAt = 0x3c, subsystemInOptionalHeader = 68;
   if (exe.size() < peOffsetAt + 4) return {};
   std::uint32_t pe = 0;
@@ -45,8 +44,7 @@ std::string consoleTwin() {
 // _NET_WM_ICON holds an icon: one ARGB value a pixel, rows top to bottom,
 // by side.
 std::map<int, std::vector<unsigned long>> iconImages() {
-  std::ifstream in(SWARM_WINDOWS_ICON, std::ios::binary);
-  const std::string ico((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string ico = fileText(SWARM_WINDOWS_ICON);
   const auto u16 = [&](std::size_t at) {
     return static_cast<unsigned>(static_cast<unsigned char>(ico[at]) |
                                  static_cast<unsigned char>(ico[at + 1]) << 8);
@@ -81,8 +79,7 @@ int cornerGreen(const Image& image) {
 // The processor time the process has used so far, in seconds (its threads'
 // user and system time, from /proc).
 double processorSeconds(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string stat = fileText("/proc/" + std::to_string(pid) + "/stat");
   const std::size_t end = stat.rfind(')');
   if (end == std::string::npos) return 0;
   std::istringstream fields(stat.substr(end + 2));
