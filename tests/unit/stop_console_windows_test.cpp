@@ -76,6 +76,18 @@ HANDLE deliverAndWait(DWORD event) {
   return thread;
 }
 
+// This process's session window: the tests that ctest runs at the same time
+// under one wineserver have one each.
+HWND ownSessionWindow() {
+  for (HWND window = FindWindowExW(nullptr, nullptr, L"swarm session", nullptr); window;
+       window = FindWindowExW(nullptr, window, L"swarm session", nullptr)) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (process == GetCurrentProcessId()) return window;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 INSTANTIATE_TEST_SUITE_P(
@@ -176,7 +188,7 @@ TEST(ConsoleStopRequestName, IsReadable) {
 TEST(SessionEnd, IsRecordedAsAStopRequest) {
   Harness harness;
   ofPlatform::watchDisplay();
-  const HWND window = FindWindowW(L"swarm session", nullptr);
+  const HWND window = ownSessionWindow();
   // Wine makes windows only with an X display: make windows-test starts one.
   ASSERT_TRUE(window) << "the session window was not made: " << GetLastError();
   EXPECT_EQ(GetWindowThreadProcessId(window, nullptr), GetCurrentThreadId());
@@ -193,7 +205,7 @@ TEST(SessionEnd, IsRecordedAsAStopRequest) {
 TEST(SessionWindow, TakesACloseRequestAsAStopRequest) {
   Harness harness;
   ofPlatform::watchDisplay();
-  const HWND window = FindWindowW(L"swarm session", nullptr);
+  const HWND window = ownSessionWindow();
   ASSERT_TRUE(window) << "the session window was not made: " << GetLastError();
   EXPECT_FALSE(ofPlatform::stopRequestPending());
   SendMessageW(window, WM_CLOSE, 0, 0);
