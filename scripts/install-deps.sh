@@ -138,11 +138,17 @@ esac
 # The loader's cache lives in sbin, which is not on every user's PATH.
 ldconfig_path=$PATH:/usr/sbin:/sbin
 present() {  # probe
-  local kind=${1%%:*} what=${1#*:} f
+  local kind=${1%%:*} what=${1#*:} f listing
   case "$kind" in
     cmd) command -v "$what" >/dev/null 2>&1 ;;
     pc) command -v pkg-config >/dev/null 2>&1 && pkg-config --exists "$what" ;;
-    lib) PATH=$ldconfig_path ldconfig -p 2>/dev/null | grep -q "^[[:space:]]*$what " ;;
+    # The whole listing is read before it is matched: a grep -q on a pipe
+    # from ldconfig would end at its first match, and ldconfig, still
+    # writing a listing larger than the pipe holds, would die of SIGPIPE.
+    lib)
+      listing=$(PATH=$ldconfig_path ldconfig -p 2>/dev/null) || return 1
+      grep -q "^[[:space:]]*$what " <<<"$listing"
+      ;;
     path)
       for f in $what; do [[ -e $f ]] && return 0; done
       return 1

@@ -11,6 +11,15 @@
 #   installs-missing  with glfw3 hidden and a stand-in package manager that
 #                     brings it back: the manager is asked for that package
 #                     in the distribution's name, and the build goes on
+#   still-missing     with glfw3 hidden and a package manager that succeeds
+#                     without bringing it back: one line saying so, status 1,
+#                     no build
+#   debian-only       needs mapped only for Debian missing on another
+#                     distribution: one line naming them, status 1, and its
+#                     package manager is not asked
+#   large-loader-cache the library probes against a loader listing larger
+#                     than a pipe holds: found every time, and a library left
+#                     out of it named as missing
 set -euo pipefail
 
 (($# == 3)) || { echo "usage: $0 CASE SOURCE_DIR WORK_DIR" >&2; exit 2; }
@@ -67,17 +76,46 @@ run_make() {  # extra environment assignments...
   set -e
 }
 
-# A stand-in for a package tool: records how it was called; with a file to
-# restore, puts it back (the package "installs"), else fails.
-stand_in() {  # dir name [restore-from restore-to]
+# install-deps.sh for a target, with the PATH without package tools; output
+# in $work/out, err.
+run_deps() {  # target extra-environment-assignments...
+  local target=$1
+  shift
+  set +e
+  env PATH="$bin" "$@" "$source_dir/scripts/install-deps.sh" "$target" >"$work/out" 2>"$work/err"
+  status=$?
+  set -e
+}
+
+# A stand-in for a package tool: records how it was called, then runs
+# `action` (by default it fails).
+stand_in() {  # dir name [action]
   local dir=$1 name=$2
   mkdir -p "$dir"
-  {
-    echo '#!/bin/sh'
-    echo "echo \"$name \$*\" >>'$work/asked'"
-    if (($# == 4)); then echo "cp '$3' '$4/'"; else echo 'exit 1'; fi
-  } >"$dir/$name"
+  printf '#!/bin/sh\necho "%s $*" >>%q\n%s\n' "$name" "$work/asked" "${3:-exit 1}" >"$dir/$name"
   chmod +x "$dir/$name"
+}
+
+# A copy of the PATH directory in `bin`, with a stand-in for the package
+# manager `manager` doing `action`, and sudo running its command (as a user
+# who is not root runs the manager).
+with_manager() {  # id manager action
+  bin=$work/bin-$1
+  rm -rf "$bin" && cp -a "$bin_plain" "$bin"
+  stand_in "$bin" "$2" "$3"
+  printf '#!/bin/sh\nexec "$@"\n' >"$bin/sudo" && chmod +x "$bin/sudo"
+}
+bin_plain=$bin
+
+# ID_LIKE of the distributions these cases name.
+like_of() { [[ $1 != opensuse-* ]] || echo "opensuse suse"; }
+
+# stderr is one line beside make's own "*** Error" line, and it is `expected`.
+one_line() {  # expected
+  local lines
+  lines=$(grep -cvE '^make(\[[0-9]+\])?: \*\*\*' "$work/err" || true)
+  [[ $lines == 1 ]] || fail "$id: $lines lines on stderr, not one:"$'\n'"$(cat "$work/err")"
+  grep -qxF "$1" "$work/err" || fail "$id: not '$1' but: $(cat "$work/err")"
 }
 
 case "$case_name" in
@@ -133,21 +171,108 @@ case "$case_name" in
     for c in "${cases[@]}"; do
       IFS='|' read -r id manager expected <<<"$c"
       rm -f "$work/asked" "$pc_hidden/glfw3.pc"
-      bin_plain=$bin
-      bin=$work/bin-$id
-      cp -a "$bin_plain" "$bin"
-      stand_in "$bin" "$manager" "$glfw_pc" "$pc_hidden"
-      # Not root: the manager is run through sudo.
-      printf '#!/bin/sh\nexec "$@"\n' >"$bin/sudo" && chmod +x "$bin/sudo"
-      like=
-      [[ $id == opensuse-* ]] && like="opensuse suse"
-      run_make SWARM_OS_RELEASE="$(os_release "$id" "$like")" PKG_CONFIG_LIBDIR="$pc_hidden"
+      with_manager "$id" "$manager" "cp '$glfw_pc' '$pc_hidden/'"
+      run_make SWARM_OS_RELEASE="$(os_release "$id" "$(like_of "$id")")" PKG_CONFIG_LIBDIR="$pc_hidden"
       bin=$bin_plain
       ((status == 0)) || fail "$id: make build failed:"$'\n'"$(cat "$work/err")"
       [[ $(cat "$work/asked") == "$expected" ]] ||
         fail "$id: the manager was asked '$(cat "$work/asked" 2>/dev/null)', not '$expected'"
       grep -q "^Installing missing packages with $manager: " "$work/out" ||
         fail "$id: it did not say what it installs: $(cat "$work/out")"
+    done
+    ;;
+
+  still-missing)
+    rm -rf "$build"
+    # distribution -> its manager, and the package it installed in vain
+    cases=(
+      "debian|apt-get|libglfw3-dev"
+      "fedora|dnf|glfw-devel"
+    )
+    for c in "${cases[@]}"; do
+      IFS='|' read -r id manager pkg <<<"$c"
+      rm -f "$work/asked"
+      with_manager "$id" "$manager" "exit 0"
+      run_make SWARM_OS_RELEASE="$(os_release "$id")" PKG_CONFIG_LIBDIR="$pc_hidden"
+      bin=$bin_plain
+      ((status != 0)) || fail "$id: make build succeeded with glfw3 still missing"
+      [[ -s $work/asked ]] || fail "$id: $manager was not asked"
+      one_line "install-deps: make build is missing $pkg; still not found after installing $pkg"
+      [[ ! -e $build ]] || fail "$id: the build went on"
+    done
+    ;;
+
+  debian-only)
+    # make soak on a machine without glfw3 (mapped everywhere), Xvfb and
+    # xdotool (mapped only for Debian): the manager is there, but what it
+    # would install could not be all.
+    rm -f "$bin/Xvfb" "$bin/xdotool"
+    # distribution -> its manager, and its name of GLFW's package
+    cases=(
+      "fedora|dnf|glfw-devel"
+      "arch|pacman|glfw"
+      "opensuse-tumbleweed|zypper|libglfw-devel"
+    )
+    for c in "${cases[@]}"; do
+      IFS='|' read -r id manager pkg <<<"$c"
+      rm -f "$work/asked"
+      with_manager "$id" "$manager" "exit 0"
+      run_deps soak SWARM_OS_RELEASE="$(os_release "$id" "$(like_of "$id")")" \
+        PKG_CONFIG_LIBDIR="$pc_hidden"
+      bin=$bin_plain
+      ((status == 1)) || fail "$id: status $status, not 1"
+      one_line "install-deps: make soak is missing $pkg, the command Xvfb, the command xdotool; this target's packages are known only for Debian and Ubuntu"
+      [[ ! -e $work/asked ]] || fail "$id: the manager was asked: $(cat "$work/asked")"
+      [[ ! -s $work/out ]] || fail "$id: printed $(cat "$work/out")"
+    done
+    ;;
+
+  large-loader-cache)
+    # A stand-in ldconfig on PATH: the cache's header, the libraries the
+    # table looks for (those named in `listed`), then 250 kB of others.
+    mapfile -t libs < <(grep -o '^[a-z0-9-]* *lib:[^ ]*' "$source_dir/scripts/install-deps.sh" | sed 's/.*lib://')
+    ((${#libs[@]} > 0)) || fail "no library probes in install-deps.sh"
+    others=$work/others
+    for i in $(seq 3000); do
+      printf '\tlibother%04d.so.1 (libc6,x86-64) => /usr/lib/x86_64-linux-gnu/libother%04d.so.1\n' "$i" "$i"
+    done >"$others"
+    ((${#libs[@]} * 100 + $(wc -c <"$others") > 200000)) || fail "the listing is too small"
+    ldconfig_bin=$work/ldconfig-bin
+    mkdir -p "$ldconfig_bin"
+    cat >"$ldconfig_bin/ldconfig" <<EOF
+#!/bin/sh
+[ "\$1" = -p ] || exit 2
+echo "3005 libs found in cache /etc/ld.so.cache"
+cat '$work/listed' '$others'
+EOF
+    chmod +x "$ldconfig_bin/ldconfig"
+    listing() {  # the libraries to list near the top
+      local lib
+      for lib; do
+        printf '\t%s (libc6,x86-64) => /usr/lib/x86_64-linux-gnu/%s\n' "$lib" "$lib"
+      done >"$work/listed"
+    }
+    debian=$(os_release debian)
+    bin="$ldconfig_bin:$bin"
+
+    # Everything make test needs is here (make test installed it), so every
+    # run finds it all, and asks for nothing.
+    listing "${libs[@]}"
+    for run in $(seq 40); do
+      run_deps test SWARM_OS_RELEASE="$debian"
+      ((status == 0)) || fail "run $run: status $status:"$'\n'"$(cat "$work/err")"
+      [[ ! -s $work/out ]] || fail "run $run: printed $(cat "$work/out")"
+    done
+    # Each library left out of the listing is missing, by its package.
+    for left_out in "${libs[@]}"; do
+      kept=()
+      for lib in "${libs[@]}"; do [[ $lib == "$left_out" ]] || kept+=("$lib"); done
+      listing "${kept[@]}"
+      pkg=$(grep "lib:$left_out " "$source_dir/scripts/install-deps.sh" | awk '{ print $3 }')
+      run_deps test SWARM_OS_RELEASE="$debian"
+      ((status == 1)) || fail "$left_out left out: status $status"
+      grep -q "^install-deps: make test is missing $pkg; " "$work/err" ||
+        fail "$left_out left out: $(cat "$work/err")"
     done
     ;;
 
