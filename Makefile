@@ -30,26 +30,16 @@ toolchain = $(if $(wildcard $(1)/CMakeCache.txt),,-DCMAKE_TOOLCHAIN_FILE=$(2))
 # when it fails.
 cpack_quietly = cd $(1) && cpack >cpack.log 2>&1 || { cat cpack.log >&2; exit 1; }
 
-.PHONY: build run test install uninstall package bench soak pictures format clean \
-	deps-build deps-test deps-bench deps-package deps-pictures \
-	web serve web-package web-unit web-page web-page-modules web-picture deps-web deps-web-page \
-	windows windows-package windows-test deps-windows \
-	arm64 arm64-package arm64-test deps-arm64
+# deps-TARGET installs the missing packages that TARGET needs.
+DEPS := $(addprefix deps-,build test bench package pictures web web-page windows arm64)
 
-deps-build:
-	@scripts/install-deps.sh build
-deps-test:
-	@scripts/install-deps.sh test
-deps-bench:
-	@scripts/install-deps.sh bench
-deps-package:
-	@scripts/install-deps.sh package
-deps-pictures:
-	@scripts/install-deps.sh pictures
-deps-web:
-	@scripts/install-deps.sh web
-deps-web-page:
-	@scripts/install-deps.sh web-page
+.PHONY: build run test install uninstall package bench soak pictures format clean $(DEPS) \
+	web serve web-package web-unit web-page web-page-modules web-picture \
+	windows windows-package windows-test \
+	arm64 arm64-package arm64-test
+
+$(DEPS): deps-%:
+	@scripts/install-deps.sh $*
 
 build: deps-build
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSWARM_TESTS=OFF >/dev/null
@@ -131,8 +121,6 @@ web-picture: web-page-modules
 # Xvfb (Wine makes even a hidden window through X).
 WINDOWS_BUILD := build-windows
 WINDOWS_BENCH_BUILD := build-bench-windows
-deps-windows:
-	@scripts/install-deps.sh windows
 windows: deps-windows
 	@scripts/windows-deps.sh $(WINDOWS_BUILD)
 	@cmake -S . -B $(WINDOWS_BUILD) $(call toolchain,$(WINDOWS_BUILD),cmake/mingw-w64-x86_64.cmake) \
@@ -156,8 +144,6 @@ ARM64_BUILD := build-arm64
 ARM64_BENCH_BUILD := build-bench-arm64
 arm64_cmake = $(call toolchain,$(1),cmake/aarch64-linux-gnu.cmake) \
   -DSWARM_ARM64_SYSROOT=$(CURDIR)/$(ARM64_BUILD)/sysroot
-deps-arm64:
-	@scripts/install-deps.sh arm64
 arm64: deps-arm64
 	@scripts/arm64-sysroot.sh $(ARM64_BUILD)
 	@cmake -S . -B $(ARM64_BUILD) $(call arm64_cmake,$(ARM64_BUILD)) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
