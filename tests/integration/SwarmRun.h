@@ -98,6 +98,9 @@ struct SwarmRun {
     return testing::AssertionFailure() << "pointer did not reach (" << x << ", " << y << ")";
   }
 
+  // (x, y) in the drawing area, which sits at the screen's origin.
+  testing::AssertionResult pointAt(int x, int y) { return pointerTo(x, y); }
+
   // Resizes the window unless it is to keep its 1024 x 768, then moves the
   // pointer to (x, y).
   testing::AssertionResult sizeThenPointTo(int width, int height, int x, int y) {

@@ -2,7 +2,7 @@
 // colour from the pointer's place and clears a disc around it.
 #include <cmath>
 
-#include "SwarmRun.h"
+#include "StaysThenFollows.h"
 
 // While the pointer's recorded x is 0 the squares stay where setup put
 // them; one pixel to the right they stream.
@@ -31,6 +31,16 @@ TEST(Swarm, WaitsWhileThePointersXIsZero) {
   ASSERT_TRUE(run.pointerTo(1, 600));
   EXPECT_TRUE(swarmMoves(run.session)) << "at x = 1";
   save(run.session.capture(), "one-pixel-in");
+  EXPECT_TRUE(run.escape());
+}
+
+// Never moved, the squares stay where they were placed, pure green; toward
+// a pointer in the window they stream, in the colour of its place (red 99,
+// blue 174 of 255), in 8-bit blending at alpha 10/255.
+TEST(Swarm, StaysUntilThePointerComesThenFollowsItInItsColour) {
+  SwarmRun run;
+  ASSERT_TRUE(run.start());
+  staysUntilThePointerComesThenFollowsIt(run, {1024, 768, 700, 300, {4, 10, 7}});
   EXPECT_TRUE(run.escape());
 }
 

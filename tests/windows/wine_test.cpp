@@ -13,6 +13,7 @@
 #include <regex>
 #include <vector>
 
+#include "StaysThenFollows.h"
 #include "WineRun.h"
 
 namespace {
@@ -167,23 +168,13 @@ TEST(Window, ShowsSwarmsIconAtTheLargeAndTheSmallSize) {
   EXPECT_TRUE(run.escape());
 }
 
-// Never moved, the squares stay where they were placed, pure green; toward
-// a pointer in the window they stream, in the colour of its place: as on
-// Linux, 8-bit blending of one colour at alpha 10/255.
+// As on Linux: never moved, the squares stay where they were placed, pure
+// green; toward a pointer in the window they stream, in the colour of its
+// place (red 99, blue 174 of 255), in 8-bit blending at alpha 10/255.
 TEST(Swarm, StaysUntilThePointerComesThenFollowsItInItsColour) {
   WineRun run;
   ASSERT_TRUE(run.start());
-  const Image neverMoved = run.session.capture();
-  save(neverMoved, "never-moved");
-  EXPECT_TRUE(swarmStays(run.session)) << "the squares moved on their own";
-  EXPECT_TRUE(drawnInOneColour(neverMoved, {0, 10, 0}));
-
-  // red 99, blue 174 of 255
-  ASSERT_TRUE(run.pointAt(700, 300));
-  Image coloured;
-  EXPECT_TRUE(showsColour(run.session, {4, 10, 7}, coloured));
-  save(coloured, "pointer");
-  EXPECT_TRUE(swarmMoves(run.session));
+  staysUntilThePointerComesThenFollowsIt(run, {1024, 768, 700, 300, {4, 10, 7}});
   EXPECT_TRUE(run.escape());
 }
 
