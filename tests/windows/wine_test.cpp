@@ -238,6 +238,12 @@ TEST(Window, MinimisedAndRestoredShowsNoStreakFromTheCorner) {
   }
   save(brightest, "restored");
   EXPECT_LE(after, fewLayers) << "the corner after the restore, against " << before << " before";
+  // A click on the window gives it the keyboard focus, as a user gives it
+  // before typing. The restore alone may not: Wine 10 applies the restore
+  // only after it has answered openbox's WM_TAKE_FOCUS, which it refuses to
+  // a window still minimised, and the focus stays with openbox.
+  ASSERT_TRUE(run.session.xdotool({"click", "1"}));
+  ASSERT_TRUE(run.session.waitForFrames(2)) << "the click ended the run";
   EXPECT_TRUE(run.escape());
 }
 
