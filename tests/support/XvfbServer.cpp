@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "Clock.h"
+
 XvfbServer::XvfbServer() = default;
 
 XvfbServer::~XvfbServer() { stop(); }
@@ -62,9 +64,19 @@ bool XvfbServer::start(const std::vector<std::string>& extraArgs) {
 
 void XvfbServer::stop() {
   if (pid_ > 0) {
+    // Xvfb ends on SIGTERM at its next wake-up; one that takes the signal just
+    // before it goes to sleep sleeps on while no client is left to wake it
+    // (seen under load). SIGKILL after a few seconds ends that one.
     kill(pid_, SIGTERM);
     int status = 0;
-    waitpid(pid_, &status, 0);
+    for (const double deadline = now() + 5; waitpid(pid_, &status, WNOHANG) == 0;) {
+      if (now() >= deadline) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, &status, 0);
+        break;
+      }
+      sleepFor(0.01);
+    }
   }
   pid_ = -1;
   display_.clear();
