@@ -139,13 +139,10 @@ void ofGLFWFramePacer::frameRequested(void* callback) {
 // The request rides on the swap's commit of the surface.
 void ofGLFWFramePacer::beforeSwap() {
   if (!surface_ || !enabled_ || callback_) return;
-  wl_proxy* callback = wayland.marshalConstructor(static_cast<wl_proxy*>(surface_),
-                                                  surfaceFrameRequest, wayland.callbackInterface,
-                                                  nullptr);
+  wl_proxy* callback = wayland.marshalConstructor(
+      static_cast<wl_proxy*>(surface_), surfaceFrameRequest, wayland.callbackInterface, nullptr);
   if (!callback) return;
-  wayland.addListener(callback,
-                      reinterpret_cast<void (**)(void)>(&frameListener),
-                      this);
+  wayland.addListener(callback, reinterpret_cast<void (**)(void)>(&frameListener), this);
   callback_ = callback;
 }
 

@@ -2,9 +2,12 @@
 // private Xvfb, at scale 1 and scale 2: its start, its stops, its picture,
 // its input, and the compositor going away under it.
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <tuple>
 
 #include "SwarmRun.h"
@@ -82,6 +85,8 @@ struct WaylandRun {
   explicit WaylandRun(int s) : scale(s) {}
 
   const int scale;
+  int lockAfterSeconds = 0;      // weston locks the screen after this long idle (0: never)
+  ChildProcess::EnvChanges env;  // for the program
   WaylandSession session;
   Area area;                                   // the drawing area in weston's output
   std::optional<std::pair<int, int>> pointer;  // where it was moved last, in the drawing area
@@ -89,12 +94,12 @@ struct WaylandRun {
   // Starts weston and the program, and waits until the drawing area shows
   // as 1024 x 768 pixels of squares that never moved.
   testing::AssertionResult start() {
-    testing::AssertionResult started = session.start(scale);
+    testing::AssertionResult started = session.start(scale, lockAfterSeconds);
     if (!started) {
       save(session.capture(), "desktop");
       return started;
     }
-    if (!session.launch(SWARM_BINARY)) return testing::AssertionFailure() << "could not start";
+    if (!session.launch(SWARM_BINARY, env)) return testing::AssertionFailure() << "could not start";
     Area seen;
     const double deadline = now() + startLimit;
     while (now() < deadline && session.app().alive()) {
@@ -395,5 +400,113 @@ TEST(WaylandCompositor, GoneMidRunEndsTheRunWithOneErrorLine) {
   EXPECT_EQ(run.session.app().err(),
             "[ error ] ofAppGLFWWindow: lost the connection to the display\n");
 }
+
+// The processor time the process `pid` has used so far, in seconds (its
+// user and system time); negative when it cannot be read.
+double cpuSeconds(pid_t pid) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat;
+  std::getline(f, stat);
+  const std::size_t end = stat.rfind(')');  // the name may hold spaces
+  if (end == std::string::npos) return -1;
+  std::istringstream fields(stat.substr(end + 2));
+  std::string field;
+  // Fields 3 to 13 (state ... cmajflt), then utime and stime.
+  for (int i = 3; i <= 13; ++i) fields >> field;
+  double user = 0, system = 0;
+  if (!(fields >> user >> system)) return -1;
+  return (user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// How a window becomes one that nobody sees.
+struct WaylandHiding {
+  const char* name;
+  int lockAfterSeconds;  // weston's idle lock, 0 for none
+  // Hides the window; a failure where it cannot.
+  std::function<testing::AssertionResult(WaylandRun&)> hide;
+  // Whether the drawing area's capture (the cursor blacked out) and weston's
+  // whole output show the window hidden.
+  std::function<bool(const Image& drawing, const Image& output)> hidden;
+};
+
+std::ostream& operator<<(std::ostream& os, const WaylandHiding& c) { return os << c.name; }
+
+class WaylandHidden : public testing::TestWithParam<WaylandHiding> {};
+
+// A share of one core that a loop drawing frames nobody sees exceeds many
+// times over (it draws at about one core), and a resting one, waking ten
+// times a second, never reaches, even on a busy machine.
+constexpr double restingShare = 0.10;
+// A stop ends the run this soon whatever the window's state.
+constexpr double hiddenExitLimit = 0.5;
+
+// Hidden while the swarm moves, the program draws nothing, spends nearly
+// nothing, and still ends at once on SIGTERM with status 0 and no output
+// (with a swap that waits for the compositor it would never end).
+TEST_P(WaylandHidden, RestsAndEndsWithinHalfASecondOnSigterm) {
+  const WaylandHiding& c = GetParam();
+  WaylandRun run(1);
+  run.lockAfterSeconds = c.lockAfterSeconds;
+  run.env["LD_PRELOAD"] = SWARM_ICONIFY_ON_SIGNAL;
+  // A sanitizer runtime need not come first when a library is preloaded.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  run.env["ASAN_OPTIONS"] = std::string(asan ? asan : "") + ":verify_asan_link_order=0";
+  ASSERT_TRUE(run.start());
+  ASSERT_TRUE(run.pointerTo(600, 400));
+  ASSERT_TRUE(run.swarmMoves());
+  ASSERT_TRUE(c.hide(run));
+  bool hidden = false;
+  const double deadline = now() + c.lockAfterSeconds + 10;
+  while (!hidden && now() < deadline) {
+    hidden = c.hidden(run.drawing(), run.session.capture());
+    if (!hidden) sleepFor(0.05);
+  }
+  save(run.session.capture(), "hidden");
+  ASSERT_TRUE(hidden) << "weston still shows the window";
+  // The frame asked for before the window went is not answered; none follows.
+  sleepFor(0.5);
+  const pid_t pid = run.session.app().pid();
+  const double before = cpuSeconds(pid), start = now();
+  sleepFor(2);
+  const double share = (cpuSeconds(pid) - before) / (now() - start);
+  EXPECT_LT(share, restingShare) << "the program went on working for a window nobody sees";
+  ASSERT_TRUE(run.session.app().signal(SIGTERM));
+  EXPECT_TRUE(run.endsCleanly(hiddenExitLimit));
+}
+
+// Pixels of the drawing area that are not weston's desktop.
+int notDesktop(const Image& drawing) {
+  int n = 0;
+  for (int y = 0; y < drawing.height; ++y) {
+    for (int x = 0; x < drawing.width; ++x) n += drawing.at(x, y) != WestonServer::background;
+  }
+  return n;
+}
+
+bool allBlack(const Image& image) {
+  return !image.empty() &&
+         std::all_of(image.rgb.begin(), image.rgb.end(), [](unsigned char c) { return c == 0; });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    All, WaylandHidden,
+    testing::Values(
+        // What a minimise button does: glfwIconifyWindow, from the preloaded
+        // library on SIGUSR1; weston then shows its desktop there (the
+        // blacked-out cursor aside).
+        WaylandHiding{
+            "Minimised", 0,
+            [](WaylandRun& run) { return done(run.session.app().signal(SIGUSR1), "kill -USR1"); },
+            [](const Image& drawing, const Image&) {
+              return !drawing.empty() && notDesktop(drawing) <= 32 * 32;
+            }},
+        // weston locks the screen after 3 s without input and fades its
+        // output to black.
+        WaylandHiding{"ScreenLocked", 3, [](WaylandRun&) { return testing::AssertionSuccess(); },
+                      [](const Image& drawing, const Image& output) {
+                        return allBlack(drawing) && !output.empty() &&
+                               output.at(0, output.height - 1).black();
+                      }}),
+    [](const testing::TestParamInfo<WaylandHiding>& info) { return info.param.name; });
 
 }  // namespace
