@@ -34,25 +34,27 @@ const char* const canvasSelector = "#canvas";
 ofAppWebWindow* attachedWindow = nullptr;
 
 // ofWindowReport's layout and the kinds the page reports, as JSON for the
-// page's listeners: they write each field by its name.
+// page's listeners: they write each field by its name. Made once, at setup.
 std::string reportLayout() {
   using R = ofWindowReport;
-  const auto at = [](const char* name, std::size_t offset) {
-    return "\"" + std::string(name) + "\":" + std::to_string(offset);
-  };
-  const auto kind = [](const char* name, int value) {
+  const auto entry = [](const char* name, std::size_t value) {
     return "\"" + std::string(name) + "\":" + std::to_string(value);
   };
-  return "{\"doubles\":{" + at("x", offsetof(R, x)) + "," + at("y", offsetof(R, y)) + "," +
-         at("ratio", offsetof(R, ratio)) + "},\"ints\":{" + at("kind", offsetof(R, kind)) + "," +
-         at("button", offsetof(R, button)) + "," + at("pressed", offsetof(R, pressed)) + "," +
-         at("repeat", offsetof(R, repeat)) + "," + at("keyCode", offsetof(R, keyCode)) +
-         "},\"keyName\":[" + std::to_string(offsetof(R, keyName)) + "," +
-         std::to_string(sizeof(R::keyName)) + "],\"kinds\":{" + kind("Move", R::Move) + "," +
-         kind("Button", R::Button) + "," + kind("Enter", R::Enter) + "," +
-         kind("Scroll", R::Scroll) + "," + kind("Key", R::Key) + "," + kind("Resize", R::Resize) +
-         "," + kind("ContextLost", R::ContextLost) + "," +
-         kind("ContextRestored", R::ContextRestored) + "}}";
+  const std::string doubles = entry("x", offsetof(R, x)) + "," + entry("y", offsetof(R, y)) + "," +
+                              entry("ratio", offsetof(R, ratio));
+  const std::string ints =
+      entry("kind", offsetof(R, kind)) + "," + entry("button", offsetof(R, button)) + "," +
+      entry("pressed", offsetof(R, pressed)) + "," + entry("repeat", offsetof(R, repeat)) + "," +
+      entry("keyCode", offsetof(R, keyCode));
+  const std::string keyName =
+      std::to_string(offsetof(R, keyName)) + "," + std::to_string(sizeof(R::keyName));
+  const std::string kinds = entry("Move", R::Move) + "," + entry("Button", R::Button) + "," +
+                            entry("Enter", R::Enter) + "," + entry("Scroll", R::Scroll) + "," +
+                            entry("Key", R::Key) + "," + entry("Resize", R::Resize) + "," +
+                            entry("ContextLost", R::ContextLost) + "," +
+                            entry("ContextRestored", R::ContextRestored);
+  return "{\"doubles\":{" + doubles + "},\"ints\":{" + ints + "},\"keyName\":[" + keyName +
+         "],\"kinds\":{" + kinds + "}}";
 }
 
 int toInt(double v) { return static_cast<int>(std::lround(v)); }
