@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "ofGLFWDisplay.h"
 #include "ofGLFWFramePacer.h"
-#include "ofPlatform.h"
 
 // Linux: on Wayland, frames are paced by the surface's wl_surface.frame
 // callbacks, which run on an event queue of the pacer's own so that GLFW's
@@ -96,7 +96,7 @@ CallbackListener frameListener{[](void* data, wl_proxy* callback, std::uint32_t)
 
 bool ofGLFWFramePacer::attach(GLFWwindow* window) {
   detach();
-  if (!ofPlatform::onWayland() || !loadWayland()) return false;
+  if (!ofGLFWDisplay::onWayland() || !loadWayland()) return false;
   void* (*getSurface)(GLFWwindow*) = nullptr;
   if (!lookUp(RTLD_DEFAULT, "glfwGetWaylandWindow", getSurface)) return false;
   void* surface = getSurface(window);
