@@ -34,11 +34,12 @@ class ofGLFWFramePacer {
   // system's other reports then wait for a poll. False, without waiting,
   // while not pacing.
   bool wait(double timeoutSeconds);
-  // The compositor sent the frame request `callback`.
+  // The compositor's answer to the frame request `callback`: it asks for
+  // the next frame.
   void frameRequested(void* callback);
 
  private:
   void* surface_ = nullptr;   // a wrapper of the window's surface, on the pacer's queue
-  void* callback_ = nullptr;  // the frame request asked for and not yet sent
+  void* callback_ = nullptr;  // the frame request not yet answered
   bool enabled_ = false;
 };
