@@ -94,7 +94,11 @@ test("lost and restored through WEBGL_lose_context: paused, then the same swarm 
     assert.deepStrictEqual(messages.filter((m) => m !== browserLine), [], "the page's console");
   }));
 
-test("the GPU process crashed: the page pauses and comes back by itself", () =>
+const crashOnlyInChromium = "its GPU process is crashed through CDP (Browser.crashGpuProcess), which only Chromium has";
+test(
+  "the GPU process crashed: the page pauses and comes back by itself",
+  web.exempt({ firefox: crashOnlyInChromium, webkit: crashOnlyInChromium }),
+  () =>
   web.withPage({ console: true }, async ({ page, messages }) => {
     await web.started(page);
     await watchStatus(page);
