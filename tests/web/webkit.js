@@ -195,9 +195,7 @@ async function open({ deviceScaleFactor = 1, query = "", args = [], width = 1100
       return web.encodePng({ width: w, height: h, rgba });
     });
     await session.navigate((file ? url.pathToFileURL(path.join(root, "index.html")).href : http.url) + query);
-    const touchActions = wd.fingers();
-    const touch = (type, points) => session.perform(touchActions(type, points));
-    return { page, session, display: display.display, messages, touch, readConsole: () => page.evaluate(() => null), close };
+    return { page, messages, readConsole: () => page.evaluate(() => null), close };
   } catch (e) {
     await close();
     throw e;
