@@ -25,6 +25,19 @@ function guarded(command, args, { env = process.env, fd3 = false, stderr = "igno
   };
 }
 
+// Ends the process `pid` (one started by a library, a browser say) when
+// the test ends without ending it; stop() when it has ended it.
+function endWithTest(pid) {
+  const watcher = spawn("sh", ["-c", `read _; kill ${Number(pid)} 2>/dev/null`], { stdio: ["pipe", "ignore", "ignore"] });
+  return {
+    async stop() {
+      const ended = new Promise((resolve) => watcher.once("exit", resolve));
+      if (watcher.exitCode === null && watcher.signalCode === null) watcher.kill();
+      await ended;
+    },
+  };
+}
+
 // An Xvfb of 24 bits (GLX needs them) that picks a free display number.
 // Resolves to {display: ":N", stop()}.
 async function startDisplay(patienceMs) {
@@ -46,4 +59,4 @@ async function startDisplay(patienceMs) {
   return { display: `:${number}`, stop: () => server.stop() };
 }
 
-module.exports = { guarded, startDisplay };
+module.exports = { guarded, endWithTest, startDisplay };

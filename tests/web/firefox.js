@@ -8,7 +8,7 @@ const fs = require("node:fs");
 const path = require("node:path");
 const url = require("node:url");
 const puppeteer = require("puppeteer-core");
-const { startDisplay } = require("./display.js");
+const { endWithTest, startDisplay } = require("./display.js");
 const { fingers } = require("./webdriver.js");
 
 const firefox = process.env.SWARM_FIREFOX || "/usr/bin/firefox-esr";
@@ -57,6 +57,10 @@ async function open({ deviceScaleFactor = 1, query = "", args = [], width = 1100
       env: { ...process.env, DISPLAY: display.display, HOME: home, XDG_CONFIG_HOME: path.join(home, ".config"),
              XDG_CACHE_HOME: path.join(home, ".cache") },
     });
+    // puppeteer ends Firefox when the test's process exits, not when it is
+    // killed; this ends it then too.
+    const watch = endWithTest(browser.process().pid);
+    stops.push(watch.stop);
     stops.push(() => browser.close());
     const page = await browser.newPage();
     await page.setViewport({ width, height: 850 });
