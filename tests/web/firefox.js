@@ -41,7 +41,8 @@ async function open({ deviceScaleFactor = 1, query = "", args = [], width = 1100
   const stops = [];
   const close = async () => {
     for (const stop of stops.reverse()) await stop().catch(() => {});
-    fs.rmSync(profile, { recursive: true, force: true });
+    // The browser's helper processes may still be writing as they end.
+    fs.rmSync(profile, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
   };
   try {
     const display = await startDisplay(web.patienceMs);

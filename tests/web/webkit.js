@@ -138,7 +138,8 @@ async function open({ deviceScaleFactor = 1, query = "", args = [], width = 1100
   const stops = [];
   const close = async () => {
     for (const stop of stops.reverse()) await stop().catch(() => {});
-    fs.rmSync(root, { recursive: true, force: true });
+    // The browser's helper processes may still be writing as they end.
+    fs.rmSync(root, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
   };
   try {
     const display = await startDisplay(web.patienceMs);
@@ -152,6 +153,7 @@ async function open({ deviceScaleFactor = 1, query = "", args = [], width = 1100
       XDG_CACHE_HOME: path.join(home, ".cache"),
       XDG_DATA_HOME: path.join(home, ".local", "share"),
       GDK_SCALE: String(deviceScaleFactor),
+      MESA_SHADER_CACHE_DISABLE: "true",
     };
     const server = guarded(driver, [`--port=${port}`, "--host=127.0.0.1"], { env });
     stops.push(server.stop);
