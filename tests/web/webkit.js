@@ -14,8 +14,13 @@ const { startDisplay, guarded } = require("./display.js");
 const wd = require("./webdriver.js");
 
 const driver = process.env.SWARM_WEBKIT_DRIVER || "WebKitWebDriver";
+// Debian's MiniBrowser, in the library directory of the machine's architecture.
 const miniBrowser =
-  process.env.SWARM_MINIBROWSER || "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser";
+  process.env.SWARM_MINIBROWSER ||
+  fs
+    .readdirSync("/usr/lib")
+    .map((dir) => path.join("/usr/lib", dir, "webkit2gtk-4.1", "MiniBrowser"))
+    .find((file) => fs.existsSync(file));
 // MiniBrowser's window is this much taller than its page (the toolbar).
 const toolbar = 38;
 
@@ -67,7 +72,7 @@ const freePort = () =>
 const keys = { Escape: "\uE00C", ArrowLeft: "\uE012", ArrowRight: "\uE014", ArrowUp: "\uE013", ArrowDown: "\uE015" };
 
 // The subset of puppeteer's Page that the page's tests use, over WebDriver.
-function pageOf(session, messages, patienceMs) {
+function pageOf(session, messages) {
   // Every script returns the console lines kept since the last one too.
   const run = async (fn, ...args) => {
     const { value, kept } = await session.execute(
@@ -89,7 +94,12 @@ function pageOf(session, messages, patienceMs) {
     session.perform([{ type: "key", id: "keyboard", actions: [{ type: "keyDown", value }, { type: "keyUp", value }] }]);
   return {
     evaluate: run,
-    $eval: (selector, fn) => run((selector, src) => new Function("return (" + src + ")")()(document.querySelector(selector)), selector, fn.toString()),
+    $eval: (selector, fn) =>
+      run(
+        (selector, src) => new Function("return (" + src + ")")()(document.querySelector(selector)),
+        selector,
+        fn.toString()
+      ),
     // Polls `fn` at every animation frame inside the page, for `timeout` ms.
     async waitForFunction(fn, { timeout }, arg) {
       const value = await run(
@@ -129,6 +139,7 @@ function pageOf(session, messages, patienceMs) {
 
 async function open({ deviceScaleFactor = 1, query = "", args = [], width = 1100, setUp, emulate, dir, file } = {}) {
   const web = require("./page.js");
+  if (!miniBrowser) throw new Error("no MiniBrowser in /usr/lib/*/webkit2gtk-4.1 (Debian's webkit2gtk-driver)");
   if (emulate) throw new Error("WebKit has no CDP to emulate a device with");
   if (args.length) throw new Error("Chromium's command-line switches are not MiniBrowser's");
   fs.mkdirSync(web.workDir, { recursive: true });
@@ -173,7 +184,7 @@ async function open({ deviceScaleFactor = 1, query = "", args = [], width = 1100
     stops.push(() => session.close());
     await session.setWindowRect({ width, height: 850 + toolbar });
     const messages = [];
-    const page = pageOf(session, messages, web.patienceMs);
+    const page = pageOf(session, messages);
     // Judged only with WebGL: without it the page would show its no-WebGL line.
     const gl = await page.evaluate(() => {
       const context = document.createElement("canvas").getContext("webgl");
