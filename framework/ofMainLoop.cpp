@@ -6,9 +6,14 @@
 #include "ofBaseApp.h"
 #include "ofBaseRenderer.h"
 #include "ofLog.h"
-#include "ofPlatform.h"
+#include "ofLoopDriver.h"
+#include "ofOs.h"
 
 namespace {
+// While no window wants a frame the loop waits this long at most for the
+// window system, so that a stop request is acted on within it.
+constexpr double idleWaitSeconds = 0.1;
+
 // Adds or removes one of the application's event forms at its priority.
 struct AppListener {
   ofBaseApp* app;
@@ -66,6 +71,7 @@ void ofMainLoop::addWindow(const std::shared_ptr<ofAppBaseWindow>& window) {
   current_ = window;
   if (!pollTarget_) pollTarget_ = window;
   window->events().keyPressed.add(this, &ofMainLoop::keyPressed, OF_EVENT_ORDER_AFTER_APP);
+  window->events().stopRequested.add(this, &ofMainLoop::stopRequested, OF_EVENT_ORDER_AFTER_APP);
 }
 
 void ofMainLoop::run(const std::shared_ptr<ofBaseApp>& app) {
@@ -80,8 +86,8 @@ void ofMainLoop::run(const std::shared_ptr<ofBaseApp>& app) {
 }
 
 bool ofMainLoop::keepRunning() {
-  if (const int sig = ofPlatform::takeStopRequest()) {
-    ofLog(OF_LOG_VERBOSE, "ofSignalHandler", ofPlatform::stopRequestName(sig));
+  if (const int sig = ofOs::takeStopRequest()) {
+    ofLog(OF_LOG_VERBOSE, "ofSignalHandler", ofOs::stopRequestName(sig));
     if (!stopRequested_) shouldClose(sig);
   }
   return !stopRequested_ && !windows_.empty();
@@ -99,12 +105,13 @@ int ofMainLoop::finish() {
 }
 
 int ofMainLoop::loop() {
-  while (step()) {
-  }
-  return finish();
+  return ofRunLoopInPlace([](void* loop) { return static_cast<ofMainLoop*>(loop)->step(); },
+                          [](void* loop) { return static_cast<ofMainLoop*>(loop)->finish(); },
+                          this);
 }
 
 void ofMainLoop::loopOnce() {
+  bool drew = false;
   for (std::size_t i = 0; i < windows_.size();) {
     Entry& entry = windows_[i];
     if (entry.window->getWindowShouldClose()) {
@@ -112,6 +119,11 @@ void ofMainLoop::loopOnce() {
       if (entry.app) removeAppListeners(entry.window->events(), entry.app.get());
       if (current_ == entry.window) current_ = nullptr;
       windows_.erase(windows_.begin() + static_cast<std::ptrdiff_t>(i));
+      continue;
+    }
+    // Nobody sees it: no update and no draw, so that the swarm rests.
+    if (entry.shown && !entry.window->wantsFrame()) {
+      ++i;
       continue;
     }
     current_ = entry.window;
@@ -123,9 +135,15 @@ void ofMainLoop::loopOnce() {
       entry.shown = true;
     }
     drawWindow(entry);
+    drew = true;
     ++i;
   }
-  if (pollTarget_) pollTarget_->pollEvents();
+  if (!pollTarget_) return;
+  if (drew) {
+    pollTarget_->pollEvents();
+  } else {
+    pollTarget_->waitEvents(idleWaitSeconds);
+  }
 }
 
 void ofMainLoop::drawWindow(Entry& entry) {
@@ -162,6 +180,8 @@ void ofMainLoop::exit() {
   exitEvent.notify(args);
   windows_.clear();
 }
+
+void ofMainLoop::stopRequested(int& status) { shouldClose(status); }
 
 void ofMainLoop::keyPressed(ofKeyEventArgs& key) {
   if (key.key == OF_KEY_ESC && escapeQuitsLoop) shouldClose(0);

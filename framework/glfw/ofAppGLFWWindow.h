@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "ofAppBaseWindow.h"
+#include "ofGLFWFramePacer.h"
 #include "ofGLRenderer.h"
 #include "ofPixelScale.h"
 
@@ -10,8 +11,8 @@ struct GLFWwindow;
 
 // The window backend on GLFW 3, for every desktop (X11, Wayland, Windows).
 // It only translates: each GLFW callback converts key codes and button
-// numbers and forwards to input(); what differs between operating systems
-// is behind ofPlatform.
+// numbers and forwards to input(); what differs between window systems is
+// behind ofGLFWDisplay.
 class ofAppGLFWWindow : public ofAppBaseWindow {
  public:
   // From here on GLFW's error reports go to the log.
@@ -24,6 +25,8 @@ class ofAppGLFWWindow : public ofAppBaseWindow {
   void close() override;
   void swapBuffers() override;
   void pollEvents() override;
+  bool wantsFrame() override;
+  void waitEvents(double timeoutSeconds) override;
   bool getWindowShouldClose() override;
   void setWindowShouldClose() override;
   void refreshSize() override;
@@ -58,4 +61,5 @@ class ofAppGLFWWindow : public ofAppBaseWindow {
 
   GLFWwindow* window_ = nullptr;
   ofGLRenderer renderer_;
+  ofGLFWFramePacer pacer_;
 };

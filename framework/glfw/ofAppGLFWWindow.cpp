@@ -7,20 +7,16 @@
 #include <cstdio>
 #include <string>
 
+#include "ofGLFWDisplay.h"
+#include "ofGLFWVersion.h"
 #include "ofLog.h"
-#include "ofPlatform.h"
+#include "ofOs.h"
 
 namespace {
 const char* const logModule = "ofAppGLFWWindow";
 
 // GLFW 3.4's Wayland app id hint, by value, for builds against 3.3's headers.
 constexpr int glfwWaylandAppId = 0x00026001;
-
-bool runtimeHasHintStrings34() {
-  int major = 0, minor = 0, revision = 0;
-  glfwGetVersion(&major, &minor, &revision);
-  return major > 3 || (major == 3 && minor >= 4);
-}
 
 bool loadGLEntryPoints() {
   static bool loaded = false;
@@ -47,6 +43,7 @@ ofAppGLFWWindow::ofAppGLFWWindow() { glfwSetErrorCallback(&ofAppGLFWWindow::onEr
 ofAppGLFWWindow::~ofAppGLFWWindow() {
   // The window is left to the end of the process, as the window system's
   // own shutdown is; only a window still open is released here.
+  pacer_.detach();
   if (window_) glfwDestroyWindow(window_);
 }
 
@@ -55,12 +52,12 @@ void ofAppGLFWWindow::onError(int code, const char* description) {
 }
 
 bool ofAppGLFWWindow::setup(const ofGLWindowSettings& s) {
-  ofPlatform::beforeWindowSystemInit();
+  ofGLFWDisplay::beforeInit();
   if (!glfwInit()) {
     ofLog(OF_LOG_ERROR, logModule, "couldn't init GLFW");
     return false;
   }
-  ofPlatform::watchDisplay();
+  ofGLFWDisplay::watch();
   glfwDefaultWindowHints();
   glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_API);
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, s.glVersionMajor);
@@ -82,12 +79,12 @@ bool ofAppGLFWWindow::setup(const ofGLWindowSettings& s) {
   glfwWindowHint(GLFW_FOCUSED, GLFW_TRUE);
   // The program's name as its window class (X11) and app id (Wayland, 3.4),
   // so that a desktop matches the window to the program's launcher.
-  const char* name = ofPlatform::programName();
+  const char* name = ofOs::programName();
   glfwWindowHintString(GLFW_X11_CLASS_NAME, name);
   glfwWindowHintString(GLFW_X11_INSTANCE_NAME, name);
-  if (runtimeHasHintStrings34()) glfwWindowHintString(glfwWaylandAppId, name);
+  if (ofGLFWRuntimeIs34()) glfwWindowHintString(glfwWaylandAppId, name);
   // A Wayland client may not take the focus by itself; asking is an error.
-  glfwWindowHint(GLFW_FOCUS_ON_SHOW, ofPlatform::onWayland() ? GLFW_FALSE : GLFW_TRUE);
+  glfwWindowHint(GLFW_FOCUS_ON_SHOW, ofGLFWDisplay::onWayland() ? GLFW_FALSE : GLFW_TRUE);
 
   GLFWmonitor* monitor = s.windowMode == OF_FULLSCREEN ? glfwGetPrimaryMonitor() : nullptr;
   window_ = glfwCreateWindow(s.width, s.height, s.title.c_str(), monitor, nullptr);
@@ -108,6 +105,7 @@ bool ofAppGLFWWindow::setup(const ofGLWindowSettings& s) {
   refreshSize();
 
   renderer_.setupGraphicDefaults();
+  pacer_.attach(window_);
   setVerticalSync(s.verticalSync);
 
   glfwSetMouseButtonCallback(window_, &ofAppGLFWWindow::onMouseButton);
@@ -147,18 +145,32 @@ void ofAppGLFWWindow::show() {
 
 void ofAppGLFWWindow::close() {
   if (!window_) return;
+  pacer_.detach();
   glfwHideWindow(window_);
   glfwDestroyWindow(window_);
   window_ = nullptr;
 }
 
 void ofAppGLFWWindow::swapBuffers() {
-  if (window_) glfwSwapBuffers(window_);
+  if (!window_) return;
+  pacer_.beforeSwap();
+  glfwSwapBuffers(window_);
 }
 
 void ofAppGLFWWindow::pollEvents() {
   glfwPollEvents();
-  ofPlatform::checkDisplay();
+  ofGLFWDisplay::check();
+}
+
+bool ofAppGLFWWindow::wantsFrame() { return pacer_.wantsFrame(); }
+
+void ofAppGLFWWindow::waitEvents(double timeoutSeconds) {
+  if (pacer_.wait(timeoutSeconds)) {
+    glfwPollEvents();
+  } else {
+    glfwWaitEventsTimeout(timeoutSeconds);
+  }
+  ofGLFWDisplay::check();
 }
 
 bool ofAppGLFWWindow::getWindowShouldClose() {
@@ -176,8 +188,12 @@ void ofAppGLFWWindow::refreshSize() {
   input().setStoredSize(w, h);
 }
 
+// Where the pacer paces, a swap that waited for the compositor could wait
+// forever for a window nobody sees; the swap interval stays 0 there.
 void ofAppGLFWWindow::setVerticalSync(bool on) {
-  if (window_) glfwSwapInterval(on ? 1 : 0);
+  if (!window_) return;
+  pacer_.setEnabled(on);
+  glfwSwapInterval(on && !pacer_.paces() ? 1 : 0);
 }
 
 ofAppGLFWWindow* ofAppGLFWWindow::from(GLFWwindow* w) {
