@@ -70,12 +70,18 @@ int tintedPixels(const Image& image) {
   return n;
 }
 
-// Blacks out a cursor (up to 24 screen units, from its tip at (x, y) down
-// and to the right) in `image`.
+// The box round a cursor's tip that is blacked out, in screen units: from
+// 4 above and left of the tip to 32 below and right of it. A cursor is up
+// to 24 units; weston 14's own, drawn once the window is gone, reaches 29
+// rows below its tip.
+constexpr int cursorBefore = 4, cursorAfter = 32;
+constexpr int cursorBox = (cursorBefore + cursorAfter) * (cursorBefore + cursorAfter);
+
+// Blacks out a cursor with its tip at (x, y) in `image`.
 void blackOutCursor(Image& image, int x, int y, int scale) {
-  const int x0 = std::max(0, x - 4 * scale), y0 = std::max(0, y - 4 * scale);
-  const int x1 = std::min(image.width, x + 28 * scale);
-  const int y1 = std::min(image.height, y + 28 * scale);
+  const int x0 = std::max(0, x - cursorBefore * scale), y0 = std::max(0, y - cursorBefore * scale);
+  const int x1 = std::min(image.width, x + cursorAfter * scale);
+  const int y1 = std::min(image.height, y + cursorAfter * scale);
   for (int cy = y0; cy < y1; ++cy) {
     for (int cx = x0; cx < x1; ++cx) {
       std::fill_n(&image.rgb[(static_cast<std::size_t>(cy) * image.width + cx) * 3], 3, 0);
@@ -452,7 +458,7 @@ testing::AssertionResult minimise(WaylandRun& run) {
 // weston shows its desktop where the drawing area was (the blacked-out
 // cursor aside).
 bool minimised(const Image& drawing, const Image&) {
-  return !drawing.empty() && notDesktop(drawing) <= 32 * 32;
+  return !drawing.empty() && notDesktop(drawing) <= cursorBox;
 }
 
 // Captures weston's whole output until `accept` holds, for at most
