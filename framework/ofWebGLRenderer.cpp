@@ -45,51 +45,48 @@ bool contextLostNow() {
   return emscripten_is_webgl_context_lost(emscripten_webgl_get_current_context());
 }
 
+// The compile's result is asked for only when the link fails: each question
+// waits for the browser's GPU process, which at the start is still setting
+// the context up.
 GLuint compile(GLenum type, const char* source) {
   const GLuint shader = glCreateShader(type);
   glShaderSource(shader, 1, &source, nullptr);
   glCompileShader(shader);
+  return shader;
+}
+
+// A shader that did not compile, named with the compiler's message.
+void reportCompile(GLuint shader, const char* name) {
   GLint ok = GL_FALSE;
   glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (ok != GL_TRUE) {
-    if (!contextLostNow()) {
-      char info[512] = {};
-      glGetShaderInfoLog(shader, sizeof info, nullptr, info);
-      ofLog(OF_LOG_ERROR, logModule, std::string("couldn't compile a shader: ") + info);
-    }
-    glDeleteShader(shader);
-    return 0;
-  }
-  return shader;
+  if (ok == GL_TRUE) return;
+  char info[512] = {};
+  glGetShaderInfoLog(shader, sizeof info, nullptr, info);
+  ofLog(OF_LOG_ERROR, logModule, std::string("couldn't compile the ") + name + " shader: " + info);
 }
 }  // namespace
 
 bool ofWebGLRenderer::createProgram() {
   const GLuint vs = compile(GL_VERTEX_SHADER, vertexShader);
   const GLuint fs = compile(GL_FRAGMENT_SHADER, fragmentShader);
-  if (!vs || !fs) {
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    return false;
-  }
   program_ = glCreateProgram();
   glAttachShader(program_, vs);
   glAttachShader(program_, fs);
   glBindAttribLocation(program_, positionAttribute, "position");
   glBindAttribLocation(program_, colorAttribute, "color");
   glLinkProgram(program_);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
   GLint ok = GL_FALSE;
   glGetProgramiv(program_, GL_LINK_STATUS, &ok);
-  if (ok != GL_TRUE) {
-    if (!contextLostNow()) {
-      char info[512] = {};
-      glGetProgramInfoLog(program_, sizeof info, nullptr, info);
-      ofLog(OF_LOG_ERROR, logModule, std::string("couldn't link the shaders: ") + info);
-    }
-    return false;
+  if (ok != GL_TRUE && !contextLostNow()) {
+    reportCompile(vs, "vertex");
+    reportCompile(fs, "fragment");
+    char info[512] = {};
+    glGetProgramInfoLog(program_, sizeof info, nullptr, info);
+    ofLog(OF_LOG_ERROR, logModule, std::string("couldn't link the shaders: ") + info);
   }
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  if (ok != GL_TRUE) return false;
   viewSizeLocation_ = glGetUniformLocation(program_, "viewSize");
   glGenBuffers(1, &buffer_);
   glBindBuffer(GL_ARRAY_BUFFER, buffer_);

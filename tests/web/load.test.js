@@ -87,11 +87,8 @@ const cases = [
     name: "the WebAssembly inside swarm.js damaged",
     dir: () => pageCopy("damaged", damageWasm),
     status: damaged,
-    console: [
-      /^error: failed to asynchronously prepare wasm: CompileError/,
-      /^error: Aborted\(CompileError/,
-      /^page error: Aborted\(CompileError/,
-    ],
+    // Compiled as swarm.js runs: the runtime's line, then the error itself.
+    console: [/^error: failed to compile wasm module: CompileError/, /^page error: WebAssembly\.Module\(\): /],
   },
   {
     name: "JavaScript turned off",
@@ -100,6 +97,25 @@ const cases = [
     console: [],
     // Nothing of the page's script runs, so there is no swarm to read.
     ended: undefined,
+  },
+  {
+    // Where a shader does not compile, the link fails and says why.
+    name: "a fragment shader that does not compile",
+    setUp: () => {
+      const shaderSource = WebGLRenderingContext.prototype.shaderSource;
+      WebGLRenderingContext.prototype.shaderSource = function (shader, source) {
+        const broken = /gl_FragColor/.test(source) ? source.replace("= vColor", "= vColour") : source;
+        return shaderSource.call(this, shader, broken);
+      };
+    },
+    status: "The swarm has stopped after an error (status 1). Reload the page to start it again.",
+    // The compiler's message may take several lines.
+    console: [
+      /^error: \[ error \] ofWebGLRenderer: couldn't compile the fragment shader: /,
+      /^error: \[ error \] ofWebGLRenderer: couldn't link the shaders: /,
+      /^error: (ERROR: .*)?$/,
+    ],
+    ended: 1,
   },
   {
     name: "a browser without WebAssembly",

@@ -116,3 +116,14 @@ for (const device of devices) {
       assert.ok(disc < 0.25, `the disc at ${disc.toFixed(2)} of the mean`);
     }));
 }
+
+// A phone has no Escape key: the status line speaks of the finger, until a
+// key is pressed on a keyboard attached to it.
+test("on a touch screen the status line tells of the finger, not of Escape", () =>
+  web.withPage({ emulate: (cdp) => emulate(cdp, devices[0], false) }, async ({ page }) => {
+    await web.started(page);
+    const status = () => page.$eval("#status", (e) => e.textContent);
+    assert.strictEqual(await status(), "The squares follow your finger.");
+    await page.keyboard.press("Shift");
+    assert.strictEqual(await status(), "The squares follow the pointer; Escape ends the run.");
+  }));
