@@ -6,7 +6,8 @@
 #include "ofBaseApp.h"
 #include "ofBaseRenderer.h"
 #include "ofLog.h"
-#include "ofPlatform.h"
+#include "ofLoopDriver.h"
+#include "ofOs.h"
 
 namespace {
 // Adds or removes one of the application's event forms at its priority.
@@ -66,6 +67,7 @@ void ofMainLoop::addWindow(const std::shared_ptr<ofAppBaseWindow>& window) {
   current_ = window;
   if (!pollTarget_) pollTarget_ = window;
   window->events().keyPressed.add(this, &ofMainLoop::keyPressed, OF_EVENT_ORDER_AFTER_APP);
+  window->events().stopRequested.add(this, &ofMainLoop::stopRequested, OF_EVENT_ORDER_AFTER_APP);
 }
 
 void ofMainLoop::run(const std::shared_ptr<ofBaseApp>& app) {
@@ -80,8 +82,8 @@ void ofMainLoop::run(const std::shared_ptr<ofBaseApp>& app) {
 }
 
 bool ofMainLoop::keepRunning() {
-  if (const int sig = ofPlatform::takeStopRequest()) {
-    ofLog(OF_LOG_VERBOSE, "ofSignalHandler", ofPlatform::stopRequestName(sig));
+  if (const int sig = ofOs::takeStopRequest()) {
+    ofLog(OF_LOG_VERBOSE, "ofSignalHandler", ofOs::stopRequestName(sig));
     if (!stopRequested_) shouldClose(sig);
   }
   return !stopRequested_ && !windows_.empty();
@@ -99,9 +101,9 @@ int ofMainLoop::finish() {
 }
 
 int ofMainLoop::loop() {
-  while (step()) {
-  }
-  return finish();
+  return ofRunLoopInPlace([](void* loop) { return static_cast<ofMainLoop*>(loop)->step(); },
+                          [](void* loop) { return static_cast<ofMainLoop*>(loop)->finish(); },
+                          this);
 }
 
 void ofMainLoop::loopOnce() {
@@ -162,6 +164,8 @@ void ofMainLoop::exit() {
   exitEvent.notify(args);
   windows_.clear();
 }
+
+void ofMainLoop::stopRequested(int& status) { shouldClose(status); }
 
 void ofMainLoop::keyPressed(ofKeyEventArgs& key) {
   if (key.key == OF_KEY_ESC && escapeQuitsLoop) shouldClose(0);

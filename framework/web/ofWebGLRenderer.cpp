@@ -45,6 +45,21 @@ bool contextLostNow() {
   return emscripten_is_webgl_context_lost(emscripten_webgl_get_current_context());
 }
 
+// Whether the shader or program `object` reached `status`. Where it did not
+// and the context is still there, the log line says why, after `failure`.
+bool reached(GLuint object, GLenum status, void (*getStatus)(GLuint, GLenum, GLint*),
+             void (*getInfoLog)(GLuint, GLsizei, GLsizei*, GLchar*), const char* failure) {
+  GLint ok = GL_FALSE;
+  getStatus(object, status, &ok);
+  if (ok == GL_TRUE) return true;
+  if (!contextLostNow()) {
+    char info[512] = {};
+    getInfoLog(object, sizeof info, nullptr, info);
+    ofLog(OF_LOG_ERROR, logModule, std::string(failure) + info);
+  }
+  return false;
+}
+
 // The compile's result is asked for only when the link fails: each question
 // waits for the browser's GPU process, which at the start is still setting
 // the context up.
@@ -53,16 +68,6 @@ GLuint compile(GLenum type, const char* source) {
   glShaderSource(shader, 1, &source, nullptr);
   glCompileShader(shader);
   return shader;
-}
-
-// A shader that did not compile, named with the compiler's message.
-void reportCompile(GLuint shader, const char* name) {
-  GLint ok = GL_FALSE;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (ok == GL_TRUE) return;
-  char info[512] = {};
-  glGetShaderInfoLog(shader, sizeof info, nullptr, info);
-  ofLog(OF_LOG_ERROR, logModule, std::string("couldn't compile the ") + name + " shader: " + info);
 }
 }  // namespace
 
@@ -75,18 +80,19 @@ bool ofWebGLRenderer::createProgram() {
   glBindAttribLocation(program_, positionAttribute, "position");
   glBindAttribLocation(program_, colorAttribute, "color");
   glLinkProgram(program_);
-  GLint ok = GL_FALSE;
-  glGetProgramiv(program_, GL_LINK_STATUS, &ok);
-  if (ok != GL_TRUE && !contextLostNow()) {
-    reportCompile(vs, "vertex");
-    reportCompile(fs, "fragment");
-    char info[512] = {};
-    glGetProgramInfoLog(program_, sizeof info, nullptr, info);
-    ofLog(OF_LOG_ERROR, logModule, std::string("couldn't link the shaders: ") + info);
+  GLint linked = GL_FALSE;
+  glGetProgramiv(program_, GL_LINK_STATUS, &linked);
+  if (linked != GL_TRUE) {
+    reached(vs, GL_COMPILE_STATUS, &glGetShaderiv, &glGetShaderInfoLog,
+            "couldn't compile the vertex shader: ");
+    reached(fs, GL_COMPILE_STATUS, &glGetShaderiv, &glGetShaderInfoLog,
+            "couldn't compile the fragment shader: ");
+    reached(program_, GL_LINK_STATUS, &glGetProgramiv, &glGetProgramInfoLog,
+            "couldn't link the shaders: ");
   }
   glDeleteShader(vs);
   glDeleteShader(fs);
-  if (ok != GL_TRUE) return false;
+  if (linked != GL_TRUE) return false;
   viewSizeLocation_ = glGetUniformLocation(program_, "viewSize");
   glGenBuffers(1, &buffer_);
   glBindBuffer(GL_ARRAY_BUFFER, buffer_);
