@@ -6,11 +6,12 @@ mergeInto(LibraryManager.library, {
   // the page (keys) and watches the canvas's size in device pixels; each
   // report is queued for the next poll. Positions are CSS pixels from the
   // canvas's top-left corner times devicePixelRatio: device pixels, the
-  // window's screen units here. Pointer capture keeps a drag's positions coming from
-  // outside the canvas, unclipped. A finger or a pen has no position before
-  // it lands, so its landing is reported as a motion there, then the press.
-  // A lost context is let be restored (the default refused) and the page told
-  // at once. The frame, the canvas's parent, is hidden until the show.
+  // window's screen units here. Pointer capture keeps a drag's positions
+  // coming from outside the canvas, unclipped. A finger or a pen has no
+  // position before it lands, so its landing is reported as a motion there,
+  // then the press. A lost context is let be restored (the default refused)
+  // and the page told at once. The frame, the canvas's parent, is hidden
+  // until the show.
   // `layout` is ofWindowReport's layout as JSON: the offsets of its numbers,
   // its key name's offset and size, and the numbers of its kinds.
   pageAttach: function(layout) {
