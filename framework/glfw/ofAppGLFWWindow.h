@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "ofAppBaseWindow.h"
+#include "ofGLFWFramePacer.h"
 #include "ofGLRenderer.h"
 #include "ofPixelScale.h"
 
@@ -24,6 +25,8 @@ class ofAppGLFWWindow : public ofAppBaseWindow {
   void close() override;
   void swapBuffers() override;
   void pollEvents() override;
+  bool wantsFrame() override;
+  void waitEvents(double timeoutSeconds) override;
   bool getWindowShouldClose() override;
   void setWindowShouldClose() override;
   void refreshSize() override;
@@ -58,4 +61,5 @@ class ofAppGLFWWindow : public ofAppBaseWindow {
 
   GLFWwindow* window_ = nullptr;
   ofGLRenderer renderer_;
+  ofGLFWFramePacer pacer_;
 };

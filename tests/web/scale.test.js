@@ -32,11 +32,16 @@ const ratios = [
   { ratio: 2.625, point: [102, 51], setUp: noDeviceCount, how: ", where the browser counts no device pixels" },
 ];
 
+// Chromium at the ratio of a real screen, whose device pixels it counts (its
+// emulation of a ratio, in the phone tests, does not); the other engines
+// take the ratio as it is.
+const realRatio = (ratio) => (web.engine === "chromium" ? [`--force-device-scale-factor=${ratio}`] : []);
+const wholeOnly = (ratio) =>
+  Number.isInteger(ratio) ? {} : web.exempt({ webkit: "GDK_SCALE, which sets WebKitGTK's ratio, takes whole numbers" });
+
 for (const { ratio, point, setUp, how = "" } of ratios) {
-  test(`at device pixel ratio ${ratio}${how}`, () =>
-    // The ratio of a real screen, whose device pixels the browser counts
-    // (Chromium's emulation of a ratio, in the phone tests, does not).
-    web.withPage({ deviceScaleFactor: ratio, args: [`--force-device-scale-factor=${ratio}`], setUp }, async ({ page }) => {
+  test(`at device pixel ratio ${ratio}${how}`, wholeOnly(ratio), () =>
+    web.withPage({ deviceScaleFactor: ratio, args: realRatio(ratio), setUp }, async ({ page }) => {
       await web.started(page);
       const sizes = await page.evaluate(() => {
         const canvas = document.getElementById("canvas");
