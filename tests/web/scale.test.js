@@ -43,33 +43,62 @@ for (const { ratio, point, setUp, how = "" } of ratios) {
   test(`at device pixel ratio ${ratio}${how}`, wholeOnly(ratio), () =>
     web.withPage({ deviceScaleFactor: ratio, args: realRatio(ratio), setUp }, async ({ page }) => {
       await web.started(page);
-      const sizes = await page.evaluate(() => {
-        const canvas = document.getElementById("canvas");
-        const box = canvas.getBoundingClientRect();
-        return { buffer: [canvas.width, canvas.height], css: [box.width, box.height], app: [swarm.width(), swarm.height()] };
-      });
-      assert.deepStrictEqual(sizes.buffer, [1024, 768]);
-      assert.deepStrictEqual(sizes.app, sizes.buffer);
-      for (const i of [0, 1]) {
-        assert.ok(Math.abs(sizes.css[i] * ratio - sizes.buffer[i]) <= 1, `CSS ${sizes.css} at ${ratio}`);
+      // The ratio as the browser has it: Firefox makes 2.625 into 60/23,
+      // whole app units per device pixel. Firefox's window settles its size
+      // after the page has started, so the sizes are waited for.
+      const k = await page.evaluate(() => devicePixelRatio);
+      assert.ok(Math.abs(k - ratio) < 0.02, `devicePixelRatio ${k}`);
+      const sizes = () =>
+        page.evaluate(() => {
+          const canvas = document.getElementById("canvas");
+          const box = canvas.getBoundingClientRect();
+          return { buffer: [canvas.width, canvas.height], css: [box.width, box.height], app: [swarm.width(), swarm.height()] };
+        });
+      const oneForOne = (s) =>
+        s.buffer[0] === 1024 && s.buffer[1] === 768 && s.app[0] === 1024 && s.app[1] === 768 &&
+        [0, 1].every((i) => Math.abs(s.css[i] * k - s.buffer[i]) <= 1);
+      const end = Date.now() + web.patienceMs;
+      let now = await sizes();
+      while (!oneForOne(now) && Date.now() < end) {
+        await new Promise((resolve) => setTimeout(resolve, 50));
+        now = await sizes();
       }
+      assert.ok(oneForOne(now), `buffer, app and CSS sizes ${JSON.stringify(now)} at ${k}`);
 
       // The never-moved swarm stands still, so the screenshot shows the
-      // frame that was read back: sharp means the same pixels.
-      const read = await web.readPixels(page);
-      const shown = await web.screenshot(page, web.capturePath(`ratio-${ratio}`));
-      assert.deepStrictEqual([shown.width, shown.height], [1024, 768]);
-      assert.ok(web.sameRgb(read, shown, Math.ceil(web.handle * ratio)), "pixels shown otherwise than drawn");
+      // frame that was read back: sharp means the same pixels. (Firefox's
+      // screenshot takes its clip in CSS pixels and comes out a pixel short
+      // where the canvas's CSS size is fractional: there Chromium's counts.)
+      if (web.engine !== "firefox" || Number.isInteger(1024 / ratio)) {
+        const read = await web.readPixels(page);
+        const shown = await web.screenshot(page, web.capturePath(`ratio-${ratio}`));
+        assert.deepStrictEqual([shown.width, shown.height], [1024, 768]);
+        assert.ok(web.sameRgb(read, shown, Math.ceil(web.handle * k)), "pixels shown otherwise than drawn");
+      }
 
+      // The position the page was given, times the ratio, truncated (Firefox
+      // gives whole device pixels, Chromium the CSS pixels moved to).
+      await page.evaluate(() => {
+        const canvas = document.getElementById("canvas");
+        canvas.addEventListener("pointermove", (e) => {
+          const box = canvas.getBoundingClientRect();
+          window.lastMove = [e.clientX - box.left, e.clientY - box.top];
+        });
+      });
       await web.pointTo(page, ...point);
-      const [x, y] = point.map((v) => Math.trunc(v * ratio));
+      await web.until(page, () => window.lastMove, null, "a pointer move");
+      const given = await page.evaluate(() => window.lastMove);
+      if (web.engine === "chromium") assert.deepStrictEqual(given, point);
+      const [x, y] = given.map((v) => Math.trunc(v * k));
       await web.pointerReads(page, x, y);
 
       // Where the pointer rests, the disc forms, and the layers blend to the
       // ladder that they give at ratio 1.
-      const rest = [Math.round(600 / ratio), Math.round(300 / ratio)];
+      const rest = [Math.round(600 / k), Math.round(300 / k)];
+      await page.evaluate(() => { window.lastMove = null; });
       await web.pointTo(page, ...rest);
-      const [rx, ry] = rest.map((v) => Math.trunc(v * ratio));
+      await web.until(page, () => window.lastMove, null, "a pointer move");
+      const [rx, ry] = (await page.evaluate(() => window.lastMove)).map((v) => Math.trunc(v * k));
       await web.pointerReads(page, rx, ry);
       await web.frames(page, 90);
       const image = await web.readPixels(page);
