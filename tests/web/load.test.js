@@ -102,19 +102,9 @@ const cases = [
     name: "the WebAssembly inside swarm.js damaged",
     dir: () => pageCopy("damaged", damageWasm),
     status: damaged,
-    console: [
-      /^error: failed to asynchronously prepare wasm: CompileError/,
-      /^error: Aborted\(CompileError/,
-      /^page error: Aborted\(CompileError/,
-    ],
-    // Firefox names the uncaught error's kind.
-    engines: {
-      firefox: [
-        /^error: failed to asynchronously prepare wasm: CompileError/,
-        /^error: Aborted\(CompileError/,
-        /^page error: RuntimeError: Aborted\(CompileError/,
-      ],
-    },
+    // Compiled as swarm.js runs: the runtime's line, then the error itself,
+    // in each engine's words.
+    console: [/^error: failed to compile wasm module: CompileError/, /^page error: (WebAssembly\.Module|CompileError)\b/],
   },
   {
     name: "JavaScript turned off",
