@@ -26,6 +26,16 @@ class ofAppBaseWindow {
   virtual void swapBuffers() = 0;
   // Delivers every report that arrived since the last poll, without waiting.
   virtual void pollEvents() = 0;
+  // Whether a frame drawn now would be seen: false while the window is
+  // minimised or unmapped, or while the compositor has not yet asked for the
+  // next frame. The loop draws no frame for a window that wants none.
+  virtual bool wantsFrame() { return true; }
+  // Waits at most timeoutSeconds for a report of the window system, then
+  // delivers every report that arrived, as pollEvents does.
+  virtual void waitEvents(double timeoutSeconds) {
+    (void)timeoutSeconds;
+    pollEvents();
+  }
   // The close flag, set by a close request or a stop request.
   virtual bool getWindowShouldClose() = 0;
   virtual void setWindowShouldClose() = 0;

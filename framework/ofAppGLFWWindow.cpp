@@ -120,6 +120,7 @@ bool ofAppGLFWWindow::setup(const ofGLWindowSettings& s) {
   glfwSetWindowCloseCallback(window_, &ofAppGLFWWindow::onClose);
   glfwSetScrollCallback(window_, &ofAppGLFWWindow::onScroll);
   glfwSetDropCallback(window_, &ofAppGLFWWindow::onDrop);
+  mapWatch_.start(window_);
   return true;
 }
 
@@ -142,11 +143,13 @@ void ofAppGLFWWindow::makeCurrent() {
 void ofAppGLFWWindow::show() {
   if (!window_) return;
   glfwShowWindow(window_);
+  mapWatch_.shown();
   input().scale().windowShown();
 }
 
 void ofAppGLFWWindow::close() {
   if (!window_) return;
+  mapWatch_.stop();
   glfwHideWindow(window_);
   glfwDestroyWindow(window_);
   window_ = nullptr;
@@ -158,6 +161,20 @@ void ofAppGLFWWindow::swapBuffers() {
 
 void ofAppGLFWWindow::pollEvents() {
   glfwPollEvents();
+  mapWatch_.update();
+  ofPlatform::checkDisplay();
+}
+
+bool ofAppGLFWWindow::wantsFrame() { return !input().isIconified() && mapWatch_.mapped(); }
+
+// A closed window has nothing to wait for: the loop is about to end.
+void ofAppGLFWWindow::waitEvents(double timeoutSeconds) {
+  if (!window_) {
+    pollEvents();
+    return;
+  }
+  glfwWaitEventsTimeout(timeoutSeconds);
+  mapWatch_.update();
   ofPlatform::checkDisplay();
 }
 

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "ofAppBaseWindow.h"
+#include "ofGLFWMapWatch.h"
 #include "ofGLRenderer.h"
 #include "ofPixelScale.h"
 
@@ -24,6 +25,9 @@ class ofAppGLFWWindow : public ofAppBaseWindow {
   void close() override;
   void swapBuffers() override;
   void pollEvents() override;
+  // Not while minimised, nor while the window manager has it unmapped.
+  bool wantsFrame() override;
+  void waitEvents(double timeoutSeconds) override;
   bool getWindowShouldClose() override;
   void setWindowShouldClose() override;
   void refreshSize() override;
@@ -58,4 +62,5 @@ class ofAppGLFWWindow : public ofAppBaseWindow {
 
   GLFWwindow* window_ = nullptr;
   ofGLRenderer renderer_;
+  ofGLFWMapWatch mapWatch_;
 };

@@ -9,6 +9,10 @@
 #include "ofPlatform.h"
 
 namespace {
+// While no window wants a frame the loop waits this long at most for the
+// window system, so that a stop request is acted on within it.
+constexpr double idleWaitSeconds = 0.1;
+
 // Adds or removes one of the application's event forms at its priority.
 struct AppListener {
   ofBaseApp* app;
@@ -105,6 +109,7 @@ int ofMainLoop::loop() {
 }
 
 void ofMainLoop::loopOnce() {
+  bool drew = false;
   for (std::size_t i = 0; i < windows_.size();) {
     Entry& entry = windows_[i];
     if (entry.window->getWindowShouldClose()) {
@@ -112,6 +117,11 @@ void ofMainLoop::loopOnce() {
       if (entry.app) removeAppListeners(entry.window->events(), entry.app.get());
       if (current_ == entry.window) current_ = nullptr;
       windows_.erase(windows_.begin() + static_cast<std::ptrdiff_t>(i));
+      continue;
+    }
+    // Nobody sees it: no update and no draw, so that the swarm rests.
+    if (entry.shown && !entry.window->wantsFrame()) {
+      ++i;
       continue;
     }
     current_ = entry.window;
@@ -123,9 +133,15 @@ void ofMainLoop::loopOnce() {
       entry.shown = true;
     }
     drawWindow(entry);
+    drew = true;
     ++i;
   }
-  if (pollTarget_) pollTarget_->pollEvents();
+  if (!pollTarget_) return;
+  if (drew) {
+    pollTarget_->pollEvents();
+  } else {
+    pollTarget_->waitEvents(idleWaitSeconds);
+  }
 }
 
 void ofMainLoop::drawWindow(Entry& entry) {

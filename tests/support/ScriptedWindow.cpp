@@ -74,6 +74,17 @@ void ScriptedWindow::setSystemSize(int width, int height) {
 void ScriptedWindow::pollEvents() {
   record(Call::Poll);
   ++polls;
+  deliverQueued();
+}
+
+void ScriptedWindow::waitEvents(double timeoutSeconds) {
+  record(Call::Wait);
+  ++waits;
+  lastWaitSeconds = timeoutSeconds;
+  deliverQueued();
+}
+
+void ScriptedWindow::deliverQueued() {
   if (closed) {
     queue_.clear();
     return;
@@ -117,6 +128,7 @@ void ScriptedWindow::deliver(const Report& r) {
       shouldClose_ = true;
       input().closeRequested();
       break;
+    case Report::FramesWanted: framesWanted = r.flag; break;
     case Report::Action: r.action(); break;
   }
 }
@@ -150,6 +162,9 @@ void ScriptedWindow::queueIconify(bool iconified) {
 }
 void ScriptedWindow::queueClose() {
   queue_.push_back({Report::CloseRequest, 0, 0, 0, false, false, {}});
+}
+void ScriptedWindow::queueFramesWanted(bool wanted) {
+  queue_.push_back({Report::FramesWanted, 0, 0, 0, wanted, false, {}});
 }
 void ScriptedWindow::queueAction(std::function<void()> action) {
   queue_.push_back({Report::Action, 0, 0, 0, false, false, std::move(action)});
