@@ -8,7 +8,8 @@
 # sysroot it runs against, under qemu; with WEB_BENCH and WEB_PAGE set, the
 # same in a browser, and with WEB_PAGE_TWO_FILES (the page built with
 # swarm.wasm beside swarm.js) the page's size and time to its first frame,
-# one file against two. Extra arguments go to the frame benchmark.
+# one file against two; last, the CPU share visible and minimised
+# (scripts/idle-bench.sh). Extra arguments go to the frame benchmark.
 # Usage: scripts/bench.sh BUILD_DIR [--warmup N] [--frames N] [--rounds N]
 set -euo pipefail
 build=${1:?usage: $0 BUILD_DIR [frame benchmark options]}
@@ -60,3 +61,6 @@ if [[ -n ${WEB_PAGE:-} ]]; then
       node "$here/../bench/web/first_frame.js" "$WEB_PAGE" "$WEB_PAGE_TWO_FILES"
   fi
 fi
+# What swarm costs while nobody sees it: visible and minimised under X11,
+# weston and, with SWARM_WINE_EXE naming swarm.exe, Wine.
+"$here/idle-bench.sh" "$build/swarm" "${SWARM_WINE_EXE:-}" "$build/wine-idle"
