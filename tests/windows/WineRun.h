@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Desktop.h"
 #include "SwarmRun.h"
 
 // swarm.exe (or another Windows program) through wine64 in the tests' shared
@@ -105,19 +106,8 @@ inline bool exists(const std::string& path) {
   return stat(path.c_str(), &s) == 0;
 }
 
-// A window manager on the session's display, as a desktop has (Debian's
-// openbox, its settings in the build tree), ready once it manages the screen.
+// A window manager on the session's display, as a desktop has, its settings
+// in the build tree.
 inline testing::AssertionResult startWindowManager(XSession& session, ChildProcess& wm) {
-  const std::string home = std::string(SWARM_WINE_DIR) + "/openbox-home";
-  mkdir(home.c_str(), 0755);
-  if (!wm.start({"openbox"}, {{"DISPLAY", session.display()}, {"HOME", home}})) {
-    return testing::AssertionFailure() << "openbox did not start";
-  }
-  for (const double deadline = now() + patienceSeconds; now() < deadline && wm.alive();
-       sleepFor(0.01)) {
-    if (!session.x().cardinals(session.x().root(), "_NET_SUPPORTING_WM_CHECK").empty()) {
-      return testing::AssertionSuccess();
-    }
-  }
-  return testing::AssertionFailure() << "openbox did not take the screen: " << wm.err();
+  return startWindowManager(session, wm, std::string(SWARM_WINE_DIR) + "/openbox-home");
 }
