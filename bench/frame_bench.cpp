@@ -40,7 +40,7 @@
 #include "ofAppRunner.h"
 #include "ofMainLoop.h"
 #include "ofMath.h"
-#include "ofPlatform.h"
+#include "ofOs.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -254,7 +254,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "frame bench: the pointer moved during the %s scene\n", s.name);
         return 1;
       }
-      if (const int sig = ofPlatform::takeStopRequest()) return 128 + sig;
+      if (const int sig = ofOs::takeStopRequest()) return 128 + sig;
     }
   }
   if (const GLenum err = glGetError()) {

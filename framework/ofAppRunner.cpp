@@ -6,11 +6,12 @@
 #include <system_error>
 
 #include "ofAppBaseWindow.h"
+#include "ofBackend.h"
 #include "ofBaseApp.h"
 #include "ofLog.h"
 #include "ofMainLoop.h"
 #include "ofMath.h"
-#include "ofPlatform.h"
+#include "ofOs.h"
 
 namespace {
 // Held for the whole process: the window object lives until the process
@@ -40,8 +41,8 @@ void ofInit() {
     std::atexit(&exitAtProcessEnd);
     exitRegistered = true;
   }
-  ofPlatform::start();
-  ofPlatform::installStopHandlers();
+  ofOs::start();
+  ofOs::installStopHandlers();
   ofSeedRandom();
   s.started = std::chrono::steady_clock::now();
   std::error_code error;
@@ -63,11 +64,11 @@ void ofSetupOpenGL(int width, int height, ofWindowMode mode) {
   settings.width = width;
   settings.height = height;
   settings.windowMode = mode;
-  if (!ofSetupWindow(ofPlatform::makeWindow(), settings)) {
+  if (!ofSetupWindow(ofGetBackend().makeWindow(), settings)) {
     // Without a window there is nothing to run: say so where it is seen,
     // stop in order (the exit handlers run the shutdown) and say so through
     // the status.
-    ofPlatform::startFailed();
+    ofOs::startFailed();
     std::exit(EXIT_FAILURE);
   }
 }
@@ -91,7 +92,7 @@ int runFinished(void* context) {
   run.app.reset();
   ofExitCallback();
   run.loop.reset();
-  ofPlatform::runEnded();
+  ofOs::runEnded();
   return status;
 }
 }  // namespace
@@ -103,7 +104,7 @@ int ofRunApp(std::shared_ptr<ofBaseApp> app) {
   static Run run;
   run = Run{s.loop, std::move(app)};
   run.loop->run(run.app);
-  return ofPlatform::runLoop(&runIteration, &runFinished, &run);
+  return ofGetBackend().runLoop(&runIteration, &runFinished, &run);
 }
 
 void ofExitCallback() {
@@ -137,6 +138,10 @@ int ofGetHeight() {
   ofAppBaseWindow* window = ofGetCurrentWindow();
   return window ? window->getHeight() : 0;
 }
+
+float ofRandomWidth() { return ofRandom(0.0f, static_cast<float>(ofGetWidth())); }
+
+float ofRandomHeight() { return ofRandom(0.0f, static_cast<float>(ofGetHeight())); }
 
 float ofGetElapsedTimef() {
   const auto elapsed = std::chrono::steady_clock::now() - state().started;

@@ -42,6 +42,9 @@ ofBaseRenderer* ofGetCurrentRenderer();
 // The current window's drawing area in pixels; 0 without a window.
 int ofGetWidth();
 int ofGetHeight();
+// ofRandom(0, ofGetWidth()) and ofRandom(0, ofGetHeight()), the size read now.
+float ofRandomWidth();
+float ofRandomHeight();
 
 // Seconds since start-up.
 float ofGetElapsedTimef();

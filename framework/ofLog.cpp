@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "ofPlatform.h"
+#include "ofOs.h"
 
 namespace {
 ofLogLevel currentLevel = OF_LOG_NOTICE;
@@ -38,5 +38,5 @@ void ofLog(ofLogLevel level, const std::string& module, const std::string& messa
   std::FILE* stream = level >= OF_LOG_ERROR ? stderr : stdout;
   std::fputs(line.c_str(), stream);
   std::fflush(stream);
-  if (stream == stderr) ofPlatform::errorLogged(line);
+  if (stream == stderr) ofOs::errorLogged(line);
 }

@@ -6,7 +6,8 @@
 #include "ofBaseApp.h"
 #include "ofBaseRenderer.h"
 #include "ofLog.h"
-#include "ofPlatform.h"
+#include "ofLoopDriver.h"
+#include "ofOs.h"
 
 namespace {
 // While no window wants a frame the loop waits this long at most for the
@@ -70,6 +71,7 @@ void ofMainLoop::addWindow(const std::shared_ptr<ofAppBaseWindow>& window) {
   current_ = window;
   if (!pollTarget_) pollTarget_ = window;
   window->events().keyPressed.add(this, &ofMainLoop::keyPressed, OF_EVENT_ORDER_AFTER_APP);
+  window->events().stopRequested.add(this, &ofMainLoop::stopRequested, OF_EVENT_ORDER_AFTER_APP);
 }
 
 void ofMainLoop::run(const std::shared_ptr<ofBaseApp>& app) {
@@ -84,8 +86,8 @@ void ofMainLoop::run(const std::shared_ptr<ofBaseApp>& app) {
 }
 
 bool ofMainLoop::keepRunning() {
-  if (const int sig = ofPlatform::takeStopRequest()) {
-    ofLog(OF_LOG_VERBOSE, "ofSignalHandler", ofPlatform::stopRequestName(sig));
+  if (const int sig = ofOs::takeStopRequest()) {
+    ofLog(OF_LOG_VERBOSE, "ofSignalHandler", ofOs::stopRequestName(sig));
     if (!stopRequested_) shouldClose(sig);
   }
   return !stopRequested_ && !windows_.empty();
@@ -103,9 +105,9 @@ int ofMainLoop::finish() {
 }
 
 int ofMainLoop::loop() {
-  while (step()) {
-  }
-  return finish();
+  return ofRunLoopInPlace([](void* loop) { return static_cast<ofMainLoop*>(loop)->step(); },
+                          [](void* loop) { return static_cast<ofMainLoop*>(loop)->finish(); },
+                          this);
 }
 
 void ofMainLoop::loopOnce() {
@@ -178,6 +180,8 @@ void ofMainLoop::exit() {
   exitEvent.notify(args);
   windows_.clear();
 }
+
+void ofMainLoop::stopRequested(int& status) { shouldClose(status); }
 
 void ofMainLoop::keyPressed(ofKeyEventArgs& key) {
   if (key.key == OF_KEY_ESC && escapeQuitsLoop) shouldClose(0);

@@ -57,6 +57,7 @@ class ofMainLoop {
   bool keepRunning();
   void drawWindow(Entry& entry);
   void keyPressed(ofKeyEventArgs& key);
+  void stopRequested(int& status);
 
   std::vector<Entry> windows_;
   std::shared_ptr<ofAppBaseWindow> current_;

@@ -5,15 +5,14 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "ofAppRunner.h"
-#include "ofPlatform.h"
+#include "ofOs.h"
 
 unsigned int ofMakeRandomSeed() {
   const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(sinceEpoch);
   const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(sinceEpoch - seconds);
   return static_cast<unsigned int>(seconds.count()) ^ static_cast<unsigned int>(micros.count()) ^
-         ofPlatform::processId();
+         ofOs::processId();
 }
 
 void ofSeedRandom() { std::srand(ofMakeRandomSeed()); }
@@ -37,10 +36,6 @@ float ofRandomFromDraw(int draw, float a, float b) {
 }
 
 float ofRandom(float a, float b) { return ofRandomFromDraw(std::rand(), a, b); }
-
-float ofRandomWidth() { return ofRandom(0.0f, static_cast<float>(ofGetWidth())); }
-
-float ofRandomHeight() { return ofRandom(0.0f, static_cast<float>(ofGetHeight())); }
 
 float ofDist(float x1, float y1, float x2, float y2) {
   const float dy = y1 - y2;

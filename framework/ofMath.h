@@ -12,9 +12,6 @@ unsigned int ofMakeRandomSeed();
 float ofRandom(float a, float b);
 // ofRandom(a, b) computed from a given rand() value; single precision.
 float ofRandomFromDraw(int draw, float a, float b);
-// ofRandom(0, ofGetWidth()) and ofRandom(0, ofGetHeight()), the size read now.
-float ofRandomWidth();
-float ofRandomHeight();
 
 // Euclidean distance of (x1, y1) and (x2, y2), in single precision.
 float ofDist(float x1, float y1, float x2, float y2);

@@ -97,6 +97,8 @@ void ofWindowInput::filesDropped(int count, const char** paths) {
   events_.fileDragEvent.notify(info);
 }
 
+void ofWindowInput::runFailed(int status) { events_.stopRequested.notify(status); }
+
 void ofWindowInput::closeRequested() {
   if (closing_) return;
   closing_ = true;

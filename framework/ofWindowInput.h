@@ -49,6 +49,9 @@ class ofWindowInput {
   void filesDropped(int count, const char** paths);
   // A close request: sends the exit event, once for the window's life.
   void closeRequested();
+  // The backend cannot go on (its graphics could not be made again): asks
+  // the loop to end the run with the status.
+  void runFailed(int status);
 
   int lastX() const { return lastX_; }
   int lastY() const { return lastY_; }

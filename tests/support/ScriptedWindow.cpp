@@ -30,13 +30,11 @@ void ScriptedWindow::show() {
   input().scale().windowShown();
   // Now on an output, the window learns the density at the next poll.
   if (!scaleKnownAtCreation_) {
-    queue_.push_back({Report::Framebuffer,
-                      static_cast<double>(systemWidth_ * pixelScale_),
-                      static_cast<double>(systemHeight_ * pixelScale_),
-                      0,
-                      false,
-                      false,
-                      {}});
+    ofWindowReport r;
+    r.kind = ofWindowReport::Framebuffer;
+    r.x = systemWidth_ * pixelScale_;
+    r.y = systemHeight_ * pixelScale_;
+    queue(r);
   }
 }
 
@@ -95,25 +93,26 @@ void ScriptedWindow::deliverQueued() {
   queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(n));
 }
 
-void ScriptedWindow::deliver(const Report& r) {
+void ScriptedWindow::deliver(const Queued& queued) {
+  if (queued.action) {
+    queued.action();
+    return;
+  }
+  const ofWindowReport& r = queued.report;
+  if (ofDeliverReport(input(), r)) return;
   switch (r.kind) {
-    case Report::Move: input().cursorMoved(r.x, r.y); break;
-    case Report::Button: input().mouseButton(r.a, r.flag); break;
-    case Report::Enter: input().cursorEntered(r.flag); break;
-    case Report::Scroll: input().scrolled(r.x, r.y); break;
-    case Report::Key: input().key(r.a, r.a, 0, r.flag, r.repeat); break;
-    case Report::Resize:
+    case ofWindowReport::Resize:
       systemWidth_ = static_cast<int>(r.x);
       systemHeight_ = static_cast<int>(r.y);
       input().resized(systemWidth_, systemHeight_);
       reportFramebuffer(systemWidth_ * pixelScale_, systemHeight_ * pixelScale_);
       break;
-    case Report::Framebuffer:
+    case ofWindowReport::Framebuffer:
       reportFramebuffer(static_cast<int>(r.x), static_cast<int>(r.y));
       break;
-    case Report::Iconify:
-      input().iconified(r.flag);
-      if (r.flag) {
+    case ofWindowReport::Iconify:
+      input().iconified(r.pressed != 0);
+      if (r.pressed) {
         restoredWidth_ = systemWidth_;
         restoredHeight_ = systemHeight_;
         systemWidth_ = systemHeight_ = 0;
@@ -124,50 +123,62 @@ void ScriptedWindow::deliver(const Report& r) {
       reportFramebuffer(systemWidth_ * pixelScale_, systemHeight_ * pixelScale_);
       input().resized(systemWidth_, systemHeight_);
       break;
-    case Report::CloseRequest:
+    case ofWindowReport::CloseRequest:
       shouldClose_ = true;
       input().closeRequested();
       break;
-    case Report::FramesWanted: framesWanted = r.flag; break;
-    case Report::Action: r.action(); break;
+    default: break;
   }
 }
 
-void ScriptedWindow::queueMove(double x, double y) {
-  queue_.push_back({Report::Move, x, y, 0, false, false, {}});
+void ScriptedWindow::queue(ofWindowReport report) { queue_.push_back({report, {}}); }
+
+namespace {
+ofWindowReport report(ofWindowReport::Kind kind, double x = 0, double y = 0) {
+  ofWindowReport r;
+  r.kind = kind;
+  r.x = x;
+  r.y = y;
+  return r;
 }
+}  // namespace
+
+void ScriptedWindow::queueMove(double x, double y) { queue(report(ofWindowReport::Move, x, y)); }
 void ScriptedWindow::queueButton(int button, bool pressed) {
-  queue_.push_back({Report::Button, 0, 0, button, pressed, false, {}});
+  ofWindowReport r = report(ofWindowReport::Button);
+  r.button = button;
+  r.pressed = pressed;
+  queue(r);
 }
 void ScriptedWindow::queueEnter(bool entered) {
-  queue_.push_back({Report::Enter, 0, 0, 0, entered, false, {}});
+  ofWindowReport r = report(ofWindowReport::Enter);
+  r.pressed = entered;
+  queue(r);
 }
 void ScriptedWindow::queueScroll(double x, double y) {
-  queue_.push_back({Report::Scroll, x, y, 0, false, false, {}});
+  queue(report(ofWindowReport::Scroll, x, y));
 }
 void ScriptedWindow::queueKey(int key, bool pressed, bool repeat) {
-  queue_.push_back({Report::Key, 0, 0, key, pressed, repeat, {}});
+  ofWindowReport r = report(ofWindowReport::Key);
+  r.key = r.keyCode = key;
+  r.pressed = pressed;
+  r.repeat = repeat;
+  queue(r);
 }
 void ScriptedWindow::queueResize(int width, int height) {
-  queue_.push_back({Report::Resize,
-                    static_cast<double>(width),
-                    static_cast<double>(height),
-                    0,
-                    false,
-                    false,
-                    {}});
+  queue(report(ofWindowReport::Resize, width, height));
 }
 void ScriptedWindow::queueIconify(bool iconified) {
-  queue_.push_back({Report::Iconify, 0, 0, 0, iconified, false, {}});
+  ofWindowReport r = report(ofWindowReport::Iconify);
+  r.pressed = iconified;
+  queue(r);
 }
-void ScriptedWindow::queueClose() {
-  queue_.push_back({Report::CloseRequest, 0, 0, 0, false, false, {}});
-}
+void ScriptedWindow::queueClose() { queue(report(ofWindowReport::CloseRequest)); }
 void ScriptedWindow::queueFramesWanted(bool wanted) {
-  queue_.push_back({Report::FramesWanted, 0, 0, 0, wanted, false, {}});
+  queueAction([this, wanted] { framesWanted = wanted; });
 }
 void ScriptedWindow::queueAction(std::function<void()> action) {
-  queue_.push_back({Report::Action, 0, 0, 0, false, false, std::move(action)});
+  queue_.push_back({report(ofWindowReport::None), std::move(action)});
 }
 
 int ScriptedWindow::count(Call call) const {

@@ -6,6 +6,7 @@
 
 #include "RecordingRenderer.h"
 #include "ofAppBaseWindow.h"
+#include "ofWindowReport.h"
 
 // A window without a display: it reports a size and a pixel factor, records
 // what the loop asks of it, and delivers queued window-system reports at its
@@ -82,31 +83,18 @@ class ScriptedWindow : public ofAppBaseWindow {
   }
 
  private:
-  struct Report {
-    enum Kind {
-      Move,
-      Button,
-      Enter,
-      Scroll,
-      Key,
-      Resize,
-      Framebuffer,
-      Iconify,
-      CloseRequest,
-      FramesWanted,
-      Action
-    } kind;
-    double x, y;
-    int a;
-    bool flag, repeat;
+  // A window-system report, or an action of the test's own.
+  struct Queued {
+    ofWindowReport report;
     std::function<void()> action;
   };
   void record(Call call) {
     if (recordCalls_ && calls.size() < calls.capacity()) calls.push_back(call);
   }
-  void deliver(const Report& report);
+  void deliver(const Queued& queued);
   // Delivers the queued reports, in order.
   void deliverQueued();
+  void queue(ofWindowReport report);
   // The window's framebuffer in pixels, reported to the pixel-factor rule.
   void reportFramebuffer(int width, int height);
 
@@ -119,5 +107,5 @@ class ScriptedWindow : public ofAppBaseWindow {
   bool scaleKnownAtCreation_;
   bool shouldClose_ = false;
   bool recordCalls_ = true;
-  std::vector<Report> queue_;
+  std::vector<Queued> queue_;
 };

@@ -174,10 +174,13 @@ TEST_P(StopTrigger, EndsTheRunOnceAndShutsDownOnce) {
 
 INSTANTIATE_TEST_SUITE_P(
     All, StopTrigger,
-    testing::Values(StopCase{"Escape", [](ScriptedWindow& w) { w.queueKey(OF_KEY_ESC, true); }, 0,
-                             0},
-                    StopCase{"CloseButton", [](ScriptedWindow& w) { w.queueClose(); }, 0, 1},
-                    StopCase{"ExitRequest", [](ScriptedWindow&) { ofExit(0); }, 0, 0}),
+    testing::Values(
+        StopCase{"Escape", [](ScriptedWindow& w) { w.queueKey(OF_KEY_ESC, true); }, 0, 0},
+        StopCase{"CloseButton", [](ScriptedWindow& w) { w.queueClose(); }, 0, 1},
+        StopCase{"ExitRequest", [](ScriptedWindow&) { ofExit(0); }, 0, 0},
+        // A backend that cannot go on asks through its window's input.
+        StopCase{"BackendFailure",
+                 [](ScriptedWindow& w) { w.queueAction([&w] { w.input().runFailed(1); }); }, 1, 0}),
     stopCaseName);
 
 TEST(WindowSetup, ReportsWhetherTheWindowCameUp) {

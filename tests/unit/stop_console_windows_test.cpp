@@ -8,8 +8,8 @@
 #include "Clock.h"
 #include "ScriptedRun.h"
 #include "ofLog.h"
-#include "ofPlatform.h"
-#include "ofPlatformWindows.h"
+#include "ofOs.h"
+#include "ofOsWindows.h"
 
 // Windows' console control events: Ctrl+C, Ctrl+Break, the console closed,
 // log-off and shut-down. They are delivered as Windows delivers them: on a
@@ -70,8 +70,8 @@ HANDLE deliverAndWait(DWORD event) {
   const LONG before = passedOn();
   HANDLE thread = deliver(event);
   const double deadline = now() + 10;
-  while (!ofPlatform::stopRequestPending() && passedOn() == before && now() < deadline) {
-    if (ended(thread, 0.001) && !ofPlatform::stopRequestPending()) break;
+  while (!ofOs::stopRequestPending() && passedOn() == before && now() < deadline) {
+    if (ended(thread, 0.001) && !ofOs::stopRequestPending()) break;
   }
   return thread;
 }
@@ -126,7 +126,7 @@ TEST_P(ConsoleStop, TheFirstIsRecordedAndTheNextCtrlCIsNotOurs) {
   run.at("update", 2, [&] {
     passedBefore = passedOn();
     first = deliverAndWait(c.event);
-    EXPECT_TRUE(ofPlatform::stopRequestPending()) << "the event was recorded";
+    EXPECT_TRUE(ofOs::stopRequestPending()) << "the event was recorded";
     EXPECT_EQ(passedOn(), passedBefore) << "the framework handled the event";
     second = deliver(CTRL_C_EVENT);
   });
@@ -144,7 +144,7 @@ TEST_P(ConsoleStop, TheFirstIsRecordedAndTheNextCtrlCIsNotOurs) {
   ofSetLogLevel(OF_LOG_NOTICE);
 
   EXPECT_EQ(status, c.status);
-  EXPECT_EQ(out, "[verbose] ofSignalHandler: " + ofPlatform::stopRequestName(c.status) + "\n");
+  EXPECT_EQ(out, "[verbose] ofSignalHandler: " + ofOs::stopRequestName(c.status) + "\n");
   EXPECT_EQ(run.journal->count("update"), 2);
   EXPECT_EQ(run.journal->count("draw"), 2);
   EXPECT_EQ(run.journal->count("exit"), 1);
@@ -153,7 +153,7 @@ TEST_P(ConsoleStop, TheFirstIsRecordedAndTheNextCtrlCIsNotOurs) {
   EXPECT_TRUE(ended(first, 2)) << "the handler lets the process go when the run has ended";
   EXPECT_TRUE(ended(second, 10));
   EXPECT_EQ(passedOn(), passedBefore + 1) << "the second Ctrl+C went past the framework";
-  EXPECT_FALSE(ofPlatform::stopRequestPending());
+  EXPECT_FALSE(ofOs::stopRequestPending());
   for (HANDLE h : {first, second}) {
     if (h) CloseHandle(h);
   }
@@ -167,18 +167,18 @@ TEST(ConsoleCloseHandler, GivesUpAfterItsBound) {
   Harness harness;
   const double start = now();
   HANDLE thread = deliverAndWait(CTRL_CLOSE_EVENT);
-  EXPECT_TRUE(ofPlatform::stopRequestPending());
+  EXPECT_TRUE(ofOs::stopRequestPending());
   EXPECT_FALSE(ended(thread, 2)) << "the handler waits for the run to end";
   EXPECT_TRUE(ended(thread, 8)) << "the handler gives up";
   EXPECT_LT(now() - start, 6.5);
-  EXPECT_EQ(ofPlatform::takeStopRequest(), SIGTERM);
+  EXPECT_EQ(ofOs::takeStopRequest(), SIGTERM);
   CloseHandle(thread);
 }
 
 TEST(ConsoleStopRequestName, IsReadable) {
-  EXPECT_EQ(ofPlatform::stopRequestName(SIGINT), "Ctrl+C");
-  EXPECT_EQ(ofPlatform::stopRequestName(SIGBREAK), "Ctrl+Break");
-  EXPECT_EQ(ofPlatform::stopRequestName(SIGTERM),
+  EXPECT_EQ(ofOs::stopRequestName(SIGINT), "Ctrl+C");
+  EXPECT_EQ(ofOs::stopRequestName(SIGBREAK), "Ctrl+Break");
+  EXPECT_EQ(ofOs::stopRequestName(SIGTERM),
             "Console closed, log-off, shut-down or a close request");
 }
 
@@ -187,7 +187,7 @@ TEST(ConsoleStopRequestName, IsReadable) {
 // hidden window records it as a stop request, as the console events do.
 TEST(SessionEnd, IsRecordedAsAStopRequest) {
   Harness harness;
-  ofPlatform::watchDisplay();
+  ofOs::installStopHandlers();
   const HWND window = ownSessionWindow();
   // Wine makes windows only with an X display: make windows-test starts one.
   ASSERT_TRUE(window) << "the session window was not made: " << GetLastError();
@@ -195,20 +195,20 @@ TEST(SessionEnd, IsRecordedAsAStopRequest) {
   EXPECT_FALSE(IsWindowVisible(window));
   EXPECT_EQ(SendMessageW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE);
   SendMessageW(window, WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF);
-  EXPECT_FALSE(ofPlatform::stopRequestPending()) << "a cancelled end of the session is no request";
+  EXPECT_FALSE(ofOs::stopRequestPending()) << "a cancelled end of the session is no request";
   SendMessageW(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
-  EXPECT_EQ(ofPlatform::takeStopRequest(), SIGTERM);
+  EXPECT_EQ(ofOs::takeStopRequest(), SIGTERM);
 }
 
 // Another program's close request to that window (the uninstaller, taskkill
 // without /F) is a stop request too; the window stays for the session's end.
 TEST(SessionWindow, TakesACloseRequestAsAStopRequest) {
   Harness harness;
-  ofPlatform::watchDisplay();
+  ofOs::installStopHandlers();
   const HWND window = ownSessionWindow();
   ASSERT_TRUE(window) << "the session window was not made: " << GetLastError();
-  EXPECT_FALSE(ofPlatform::stopRequestPending());
+  EXPECT_FALSE(ofOs::stopRequestPending());
   SendMessageW(window, WM_CLOSE, 0, 0);
-  EXPECT_EQ(ofPlatform::takeStopRequest(), SIGTERM);
+  EXPECT_EQ(ofOs::takeStopRequest(), SIGTERM);
   EXPECT_TRUE(IsWindow(window)) << "closed by the request";
 }

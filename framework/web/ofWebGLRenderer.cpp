@@ -45,18 +45,27 @@ bool contextLostNow() {
   return emscripten_is_webgl_context_lost(emscripten_webgl_get_current_context());
 }
 
+// Whether the shader or program `object` reached `status`. Where it did not
+// and the context is still there, the log line says why, after `failure`.
+bool reached(GLuint object, GLenum status, void (*getStatus)(GLuint, GLenum, GLint*),
+             void (*getInfoLog)(GLuint, GLsizei, GLsizei*, GLchar*), const char* failure) {
+  GLint ok = GL_FALSE;
+  getStatus(object, status, &ok);
+  if (ok == GL_TRUE) return true;
+  if (!contextLostNow()) {
+    char info[512] = {};
+    getInfoLog(object, sizeof info, nullptr, info);
+    ofLog(OF_LOG_ERROR, logModule, std::string(failure) + info);
+  }
+  return false;
+}
+
 GLuint compile(GLenum type, const char* source) {
   const GLuint shader = glCreateShader(type);
   glShaderSource(shader, 1, &source, nullptr);
   glCompileShader(shader);
-  GLint ok = GL_FALSE;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (ok != GL_TRUE) {
-    if (!contextLostNow()) {
-      char info[512] = {};
-      glGetShaderInfoLog(shader, sizeof info, nullptr, info);
-      ofLog(OF_LOG_ERROR, logModule, std::string("couldn't compile a shader: ") + info);
-    }
+  if (!reached(shader, GL_COMPILE_STATUS, &glGetShaderiv, &glGetShaderInfoLog,
+               "couldn't compile a shader: ")) {
     glDeleteShader(shader);
     return 0;
   }
@@ -80,14 +89,8 @@ bool ofWebGLRenderer::createProgram() {
   glLinkProgram(program_);
   glDeleteShader(vs);
   glDeleteShader(fs);
-  GLint ok = GL_FALSE;
-  glGetProgramiv(program_, GL_LINK_STATUS, &ok);
-  if (ok != GL_TRUE) {
-    if (!contextLostNow()) {
-      char info[512] = {};
-      glGetProgramInfoLog(program_, sizeof info, nullptr, info);
-      ofLog(OF_LOG_ERROR, logModule, std::string("couldn't link the shaders: ") + info);
-    }
+  if (!reached(program_, GL_LINK_STATUS, &glGetProgramiv, &glGetProgramInfoLog,
+               "couldn't link the shaders: ")) {
     return false;
   }
   viewSizeLocation_ = glGetUniformLocation(program_, "viewSize");

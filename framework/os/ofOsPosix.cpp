@@ -1,11 +1,14 @@
+#include <errno.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstring>
 
-#include "ofPlatform.h"
+#include "ofOs.h"
 
-// The POSIX parts shared by Linux and macOS: stop signals and the process id.
+// POSIX (Linux; no build makes the macOS program): stop signals, the process
+// id and the program's name. Standard error is the terminal's, a pipe or a
+// file: nothing to connect, and a failed start needs nothing beyond its lines.
 namespace {
 volatile std::sig_atomic_t pendingSignal = 0;
 const int stopSignals[] = {SIGTERM, SIGQUIT, SIGINT, SIGHUP, SIGABRT};
@@ -25,22 +28,29 @@ void onStopSignal(int sig) {
 }
 }  // namespace
 
-void ofPlatform::installStopHandlers() {
+void ofOs::start() {}
+void ofOs::errorLogged(const std::string&) {}
+void ofOs::startFailed() {}
+
+void ofOs::installStopHandlers() {
   pendingSignal = 0;
   setAction(&onStopSignal);
 }
 
-int ofPlatform::takeStopRequest() {
+int ofOs::takeStopRequest() {
   const int sig = pendingSignal;
   pendingSignal = 0;
   return sig;
 }
 
-std::string ofPlatform::stopRequestName(int status) {
+std::string ofOs::stopRequestName(int status) {
   const char* name = strsignal(status);
   return name ? std::string(name) : "Unknown: " + std::to_string(status);
 }
 
-void ofPlatform::runEnded() {}
+void ofOs::runEnded() {}
 
-unsigned int ofPlatform::processId() { return static_cast<unsigned int>(getpid()); }
+unsigned int ofOs::processId() { return static_cast<unsigned int>(getpid()); }
+
+// glibc's name of the program as started, without its directory.
+const char* ofOs::programName() { return program_invocation_short_name; }

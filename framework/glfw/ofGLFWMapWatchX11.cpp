@@ -1,8 +1,8 @@
 #include <GLFW/glfw3.h>
 #include <dlfcn.h>
 
+#include "ofGLFWDisplay.h"
 #include "ofGLFWMapWatch.h"
-#include "ofPlatform.h"
 // Xlib last: its macros (None, Bool, Status) would clash with the headers above.
 #include <X11/Xlib.h>
 
@@ -25,7 +25,7 @@ Display* display(void* connection) { return static_cast<Display*>(connection); }
 
 void ofGLFWMapWatch::start(GLFWwindow* window) {
   stop();
-  if (ofPlatform::onWayland()) return;
+  if (ofGLFWDisplay::onWayland()) return;
   if (auto getPlatform = glfwFunction<int (*)()>("glfwGetPlatform")) {
     if (getPlatform() != glfwPlatformX11) return;
   }

@@ -1,4 +1,4 @@
-#include "ofPlatformWindows.h"
+#include "ofOsWindows.h"
 
 #include <fcntl.h>
 #include <io.h>
@@ -10,11 +10,12 @@
 #include <cstring>
 #include <string>
 
-#include "ofPlatform.h"
+#include "ofOs.h"
 
-// Windows: console control events as the outside stop requests, the console
-// of the terminal the program was started from, a message box for a failed
-// start where no terminal shows it, the process id and name.
+// Windows: console control events and the end of the session as the outside
+// stop requests, the console of the terminal the program was started from, a
+// message box for a failed start where no terminal shows it, the process id
+// and name.
 namespace {
 // Written by the handler, which Windows runs on a thread of its own.
 volatile LONG pendingRequest = 0;
@@ -147,20 +148,20 @@ constexpr std::size_t unseenErrorsMax = 8192;
 // Started from Explorer there is no parent console, so none is attached
 // and none opens (swarm.exe is a GUI program). Pipes or files given as the
 // standard handles (Wine's, a test's) are kept as they are.
-void ofPlatform::start() {
+void ofOs::start() {
   attachParentConsole();
   errorsSeen = validHandle(STD_ERROR_HANDLE);
   unseenErrors.clear();
 }
 
-void ofPlatform::errorLogged(const std::string& line) {
+void ofOs::errorLogged(const std::string& line) {
   if (!errorsSeen && unseenErrors.size() + line.size() <= unseenErrorsMax) unseenErrors += line;
 }
 
 // Where the error lines reach nobody, a message box says them and what to
 // do; the program ends once it is closed. Never where they are seen, so
 // that a script or a test never waits on a box.
-void ofPlatform::startFailed() {
+void ofOs::startFailed() {
   if (errorsSeen) return;
   const std::string name = programName();
   const std::string text = unseenErrors + "\n" + name +
@@ -172,24 +173,21 @@ void ofPlatform::startFailed() {
               MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
 }
 
-void ofPlatform::installStopHandlers() {
+void ofOs::installStopHandlers() {
   pendingRequest = 0;
   if (!runEndedEvent) runEndedEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   if (runEndedEvent) ResetEvent(runEndedEvent);
   // Off first, so that a second start-up does not install it twice.
   SetConsoleCtrlHandler(&onConsoleEvent, FALSE);
   SetConsoleCtrlHandler(&onConsoleEvent, TRUE);
+  watchSession();
 }
 
-bool ofPlatform::stopRequestPending() {
-  return InterlockedCompareExchange(&pendingRequest, 0, 0) != 0;
-}
+bool ofOs::stopRequestPending() { return InterlockedCompareExchange(&pendingRequest, 0, 0) != 0; }
 
-int ofPlatform::takeStopRequest() {
-  return static_cast<int>(InterlockedExchange(&pendingRequest, 0));
-}
+int ofOs::takeStopRequest() { return static_cast<int>(InterlockedExchange(&pendingRequest, 0)); }
 
-std::string ofPlatform::stopRequestName(int status) {
+std::string ofOs::stopRequestName(int status) {
   switch (status) {
     case SIGINT: return "Ctrl+C";
     case SIGBREAK: return "Ctrl+Break";
@@ -198,13 +196,13 @@ std::string ofPlatform::stopRequestName(int status) {
   }
 }
 
-void ofPlatform::runEnded() {
+void ofOs::runEnded() {
   if (runEndedEvent) SetEvent(runEndedEvent);
 }
 
-unsigned int ofPlatform::processId() { return static_cast<unsigned int>(GetCurrentProcessId()); }
+unsigned int ofOs::processId() { return static_cast<unsigned int>(GetCurrentProcessId()); }
 
-const char* ofPlatform::programName() {
+const char* ofOs::programName() {
   static char name[MAX_PATH] = "";
   if (name[0]) return name;
   char path[MAX_PATH] = "";
@@ -218,10 +216,3 @@ const char* ofPlatform::programName() {
   if (char* dot = std::strrchr(name, '.'); dot && _stricmp(dot, ".exe") == 0) *dot = '\0';
   return name;
 }
-
-// One window system, nothing to choose; its connection cannot be lost, but
-// the session can end.
-void ofPlatform::beforeWindowSystemInit() {}
-void ofPlatform::watchDisplay() { watchSession(); }
-void ofPlatform::checkDisplay() {}
-bool ofPlatform::onWayland() { return false; }

@@ -11,8 +11,8 @@ struct GLFWwindow;
 
 // The window backend on GLFW 3, for every desktop (X11, Wayland, Windows).
 // It only translates: each GLFW callback converts key codes and button
-// numbers and forwards to input(); what differs between operating systems
-// is behind ofPlatform.
+// numbers and forwards to input(); what differs between window systems is
+// behind ofGLFWDisplay.
 class ofAppGLFWWindow : public ofAppBaseWindow {
  public:
   // From here on GLFW's error reports go to the log.

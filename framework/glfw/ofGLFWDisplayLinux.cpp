@@ -7,8 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "ofGLFWDisplay.h"
+#include "ofGLFWVersion.h"
 #include "ofLog.h"
-#include "ofPlatform.h"
 // Xlib last: its macros (None, Bool, Status) would clash with the headers above.
 #include <X11/Xlib.h>
 
@@ -28,12 +29,6 @@ struct WaylandConnection {
   int (*getError)(void*) = nullptr;
 };
 WaylandConnection wayland;
-
-bool runtimeHasPlatformChoice() {
-  int major = 0, minor = 0, revision = 0;
-  glfwGetVersion(&major, &minor, &revision);
-  return major > 3 || (major == 3 && minor >= 4);
-}
 
 // Looked up at run time, so that one binary runs on GLFW's X11 build, its
 // Wayland build and 3.4, which has both.
@@ -71,23 +66,17 @@ Function waylandFunction(const char* name) {
 int onXConnectionLost(Display*) { connectionLost(); }
 }  // namespace
 
-void ofPlatform::start() {}
-void ofPlatform::errorLogged(const std::string&) {}
-void ofPlatform::startFailed() {}
-
-const char* ofPlatform::programName() { return program_invocation_short_name; }
-
 // GLFW 3.4 probes for a Wayland compositor even where none is named, and
 // libwayland then writes its own complaint to stderr. Without a Wayland
 // display there is nothing to probe for, so X11 is chosen at once.
-void ofPlatform::beforeWindowSystemInit() {
+void ofGLFWDisplay::beforeInit() {
   const char* display = std::getenv("WAYLAND_DISPLAY");
-  if ((!display || !*display) && runtimeHasPlatformChoice()) {
+  if ((!display || !*display) && ofGLFWRuntimeIs34()) {
     glfwInitHint(glfwPlatformHint, glfwPlatformX11);
   }
 }
 
-void ofPlatform::watchDisplay() {
+void ofGLFWDisplay::watch() {
   // Xlib's own reaction to a lost server is a message of its own and exit(1).
   XSetIOErrorHandler(&onXConnectionLost);
   wayland = {};
@@ -101,7 +90,7 @@ void ofPlatform::watchDisplay() {
 
 // GLFW carries on without a compositor, or turns its loss into a close
 // request. A display in error, or a socket the compositor hung up, is gone.
-void ofPlatform::checkDisplay() {
+void ofGLFWDisplay::check() {
   if (wayland.getError && wayland.getError(wayland.display) != 0) connectionLost();
   if (wayland.fd >= 0) {
     pollfd socket{wayland.fd, POLLIN, 0};
@@ -109,4 +98,4 @@ void ofPlatform::checkDisplay() {
   }
 }
 
-bool ofPlatform::onWayland() { return wayland.display != nullptr; }
+bool ofGLFWDisplay::onWayland() { return wayland.display != nullptr; }

@@ -5,6 +5,7 @@
 #include "ofAppBaseWindow.h"
 #include "ofPixelScale.h"
 #include "ofWebGLRenderer.h"
+#include "ofWindowReport.h"
 
 // The window backend of the page: the canvas `#canvas` inside its frame (the
 // frame carries the resize handle), a WebGL 1 context, and the page's
@@ -48,15 +49,12 @@ class ofAppWebWindow : public ofAppBaseWindow {
   // no frame is drawn, the loop and its input go on.
   bool graphicsLost() const;
 
-  // One report of the page, in the layout its listeners write.
-  struct Report {
-    double x, y, ratio;
-    int kind, button, pressed, repeat, keyCode;
-    char key[32];
-  };
+  // The page's window from its setup to its end, else null: the page's
+  // test hooks ask it.
+  static ofAppWebWindow* page();
 
  private:
-  void deliver(const Report& report);
+  void deliver(ofWindowReport& report);
   void restoreGraphics();
   void setCssSize(ofPixelScale::Size size);
   void takeCapture();
@@ -66,7 +64,7 @@ class ofAppWebWindow : public ofAppBaseWindow {
   bool shouldClose_ = false;
   ofPixelScale::Size css_;
   ofPixelScale::Size buffer_;
-  Report report_{};
+  ofWindowReport report_;
   struct Capture {
     bool pending = false;
     int x = 0, y = 0, width = 0, height = 0;

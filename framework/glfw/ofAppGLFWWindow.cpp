@@ -7,20 +7,16 @@
 #include <cstdio>
 #include <string>
 
+#include "ofGLFWDisplay.h"
+#include "ofGLFWVersion.h"
 #include "ofLog.h"
-#include "ofPlatform.h"
+#include "ofOs.h"
 
 namespace {
 const char* const logModule = "ofAppGLFWWindow";
 
 // GLFW 3.4's Wayland app id hint, by value, for builds against 3.3's headers.
 constexpr int glfwWaylandAppId = 0x00026001;
-
-bool runtimeHasHintStrings34() {
-  int major = 0, minor = 0, revision = 0;
-  glfwGetVersion(&major, &minor, &revision);
-  return major > 3 || (major == 3 && minor >= 4);
-}
 
 bool loadGLEntryPoints() {
   static bool loaded = false;
@@ -55,12 +51,12 @@ void ofAppGLFWWindow::onError(int code, const char* description) {
 }
 
 bool ofAppGLFWWindow::setup(const ofGLWindowSettings& s) {
-  ofPlatform::beforeWindowSystemInit();
+  ofGLFWDisplay::beforeInit();
   if (!glfwInit()) {
     ofLog(OF_LOG_ERROR, logModule, "couldn't init GLFW");
     return false;
   }
-  ofPlatform::watchDisplay();
+  ofGLFWDisplay::watch();
   glfwDefaultWindowHints();
   glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_API);
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, s.glVersionMajor);
@@ -82,12 +78,12 @@ bool ofAppGLFWWindow::setup(const ofGLWindowSettings& s) {
   glfwWindowHint(GLFW_FOCUSED, GLFW_TRUE);
   // The program's name as its window class (X11) and app id (Wayland, 3.4),
   // so that a desktop matches the window to the program's launcher.
-  const char* name = ofPlatform::programName();
+  const char* name = ofOs::programName();
   glfwWindowHintString(GLFW_X11_CLASS_NAME, name);
   glfwWindowHintString(GLFW_X11_INSTANCE_NAME, name);
-  if (runtimeHasHintStrings34()) glfwWindowHintString(glfwWaylandAppId, name);
+  if (ofGLFWRuntimeIs34()) glfwWindowHintString(glfwWaylandAppId, name);
   // A Wayland client may not take the focus by itself; asking is an error.
-  glfwWindowHint(GLFW_FOCUS_ON_SHOW, ofPlatform::onWayland() ? GLFW_FALSE : GLFW_TRUE);
+  glfwWindowHint(GLFW_FOCUS_ON_SHOW, ofGLFWDisplay::onWayland() ? GLFW_FALSE : GLFW_TRUE);
 
   GLFWmonitor* monitor = s.windowMode == OF_FULLSCREEN ? glfwGetPrimaryMonitor() : nullptr;
   window_ = glfwCreateWindow(s.width, s.height, s.title.c_str(), monitor, nullptr);
@@ -162,7 +158,7 @@ void ofAppGLFWWindow::swapBuffers() {
 void ofAppGLFWWindow::pollEvents() {
   glfwPollEvents();
   mapWatch_.update();
-  ofPlatform::checkDisplay();
+  ofGLFWDisplay::check();
 }
 
 bool ofAppGLFWWindow::wantsFrame() { return !input().isIconified() && mapWatch_.mapped(); }
@@ -175,7 +171,7 @@ void ofAppGLFWWindow::waitEvents(double timeoutSeconds) {
   }
   glfwWaitEventsTimeout(timeoutSeconds);
   mapWatch_.update();
-  ofPlatform::checkDisplay();
+  ofGLFWDisplay::check();
 }
 
 bool ofAppGLFWWindow::getWindowShouldClose() {

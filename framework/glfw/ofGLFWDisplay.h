@@ -1,0 +1,19 @@
+#pragma once
+
+// What differs between the window systems GLFW runs on, for ofAppGLFWWindow:
+// the choice among them and the watch on their connection. One file per
+// operating system, chosen by the build.
+namespace ofGLFWDisplay {
+
+// Before glfwInit: chooses among GLFW's window systems where there is a
+// choice (X11 where no Wayland display is named).
+void beforeInit();
+// After glfwInit: starts watching the window system's connection. A lost
+// connection ends the run with one error line and status 1.
+void watch();
+// After each poll: ends the run as above if the connection has gone.
+void check();
+// Whether the window system is a Wayland compositor (no focus-on-show).
+bool onWayland();
+
+}  // namespace ofGLFWDisplay

@@ -1,0 +1,9 @@
+#include "ofGLFWDisplay.h"
+
+// Windows: one window system, nothing to choose, and a connection that cannot
+// be lost. The end of the session is an outside stop request, heard by the
+// operating system's file.
+void ofGLFWDisplay::beforeInit() {}
+void ofGLFWDisplay::watch() {}
+void ofGLFWDisplay::check() {}
+bool ofGLFWDisplay::onWayland() { return false; }

@@ -1,0 +1,292 @@
+#include "ofAppWebWindow.h"
+
+#include <GLES2/gl2.h>
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cmath>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "ofLog.h"
+
+// The page's side, in ofAppWebWindow.js.
+extern "C" {
+int pageAttach(const char* layout);
+void pageDetach();
+int pageNextReport(ofWindowReport* out);
+void pageSetFrameSize(int width, int height);
+void pageCanvasSize(double* out);
+void pageShow();
+double pageDevicePixelRatio();
+void pageCaptureTaken(const unsigned char* pixels, int size, double frame);
+void pageCaptureRefused();
+void pageGraphics(const char* state);
+}
+
+namespace {
+const char* const logModule = "ofAppWebWindow";
+const char* const canvasSelector = "#canvas";
+
+// The page's one window, for its test hooks.
+ofAppWebWindow* attachedWindow = nullptr;
+
+// ofWindowReport's layout and the kinds the page reports, as JSON for the
+// page's listeners: they write each field by its name. Made once, at setup.
+std::string reportLayout() {
+  using R = ofWindowReport;
+  const auto entry = [](const char* name, std::size_t value) {
+    return "\"" + std::string(name) + "\":" + std::to_string(value);
+  };
+  const std::string doubles = entry("x", offsetof(R, x)) + "," + entry("y", offsetof(R, y)) + "," +
+                              entry("ratio", offsetof(R, ratio));
+  const std::string ints =
+      entry("kind", offsetof(R, kind)) + "," + entry("button", offsetof(R, button)) + "," +
+      entry("pressed", offsetof(R, pressed)) + "," + entry("repeat", offsetof(R, repeat)) + "," +
+      entry("keyCode", offsetof(R, keyCode));
+  const std::string keyName =
+      std::to_string(offsetof(R, keyName)) + "," + std::to_string(sizeof(R::keyName));
+  const std::string kinds = entry("Move", R::Move) + "," + entry("Button", R::Button) + "," +
+                            entry("Enter", R::Enter) + "," + entry("Scroll", R::Scroll) + "," +
+                            entry("Key", R::Key) + "," + entry("Resize", R::Resize) + "," +
+                            entry("ContextLost", R::ContextLost) + "," +
+                            entry("ContextRestored", R::ContextRestored);
+  return "{\"doubles\":{" + doubles + "},\"ints\":{" + ints + "},\"keyName\":[" + keyName +
+         "],\"kinds\":{" + kinds + "}}";
+}
+
+int toInt(double v) { return static_cast<int>(std::lround(v)); }
+}  // namespace
+
+ofAppWebWindow::~ofAppWebWindow() {
+  if (attachedWindow == this) attachedWindow = nullptr;
+}
+
+bool ofAppWebWindow::setup(const ofGLWindowSettings& s) {
+  if (!pageAttach(reportLayout().c_str())) {
+    ofLog(OF_LOG_ERROR, logModule, "the page has no canvas with the id \"canvas\" in a frame");
+    return false;
+  }
+  attached_ = true;
+  attachedWindow = this;
+  // Opaque, so that the page shows the pixels glReadPixels reads; WebGL
+  // only says whether to antialias, and the browser picks the samples.
+  EmscriptenWebGLContextAttributes attributes;
+  emscripten_webgl_init_context_attributes(&attributes);
+  attributes.alpha = false;
+  attributes.depth = s.depthBits > 0;
+  attributes.stencil = s.stencilBits > 0;
+  attributes.antialias = s.numSamples > 0;
+  attributes.premultipliedAlpha = true;
+  attributes.preserveDrawingBuffer = false;
+  attributes.majorVersion = 1;
+  attributes.minorVersion = 0;
+  context_ = emscripten_webgl_create_context(canvasSelector, &attributes);
+  if (context_ <= 0) {
+    pageGraphics("missing");
+    ofLog(OF_LOG_ERROR, logModule,
+          "couldn't create a WebGL context: this browser has no WebGL, or it is turned off");
+    close();
+    return false;
+  }
+  emscripten_webgl_make_context_current(context_);
+  if (!renderer_.createProgram()) {
+    close();
+    return false;
+  }
+
+  // Created at the asked size in CSS pixels; the device pixel ratio is known
+  // at once, so the pixel-factor rule fixes k and may shrink the frame. The
+  // size the canvas then has is read back, as a window system may give a
+  // window less than it asked for.
+  setCssSize({s.width, s.height});
+  const double ratio = pageDevicePixelRatio();
+  const ofPixelScale::Size framebuffer{toInt(s.width * ratio), toInt(s.height * ratio)};
+  if (const auto shrink =
+          input().scale().windowCreated(css_, framebuffer, s.windowMode == OF_WINDOW)) {
+    setCssSize(*shrink);
+  }
+  double laidOut[2] = {};
+  pageCanvasSize(laidOut);
+  css_ = {toInt(laidOut[0]), toInt(laidOut[1])};
+  refreshSize();
+  renderer_.setupGraphicDefaults();
+  return true;
+}
+
+void ofAppWebWindow::setCssSize(ofPixelScale::Size size) {
+  css_ = size;
+  pageSetFrameSize(size.width, size.height);
+}
+
+void ofAppWebWindow::makeCurrent() {
+  if (context_ > 0) emscripten_webgl_make_context_current(context_);
+}
+
+void ofAppWebWindow::show() {
+  if (!attached_) return;
+  pageShow();
+  input().scale().windowShown();
+}
+
+// The canvas keeps the last frame: a page has no window to take away.
+void ofAppWebWindow::close() {
+  if (!attached_) return;
+  pageDetach();
+  attached_ = false;
+}
+
+void ofAppWebWindow::setWindowShouldClose() {
+  shouldClose_ = true;
+  // The run ends at the loop's next test: nothing more is delivered.
+  close();
+}
+
+// The browser presents the frame when the animation frame returns.
+void ofAppWebWindow::swapBuffers() {
+  if (!capture_.pending) return;
+  if (graphicsLost()) {
+    capture_.pending = false;
+    pageCaptureRefused();
+    return;
+  }
+  takeCapture();
+}
+
+// Lost as the loop has heard it, or since: a loss is reported at the next
+// poll, but no frame drawn before it may be read.
+bool ofAppWebWindow::graphicsLost() const {
+  return renderer_.lost() || (context_ > 0 && emscripten_is_webgl_context_lost(context_));
+}
+
+void ofAppWebWindow::pollEvents() {
+  while (attached_ && pageNextReport(&report_)) deliver(report_);
+}
+
+// The drawing buffer follows the stored size times k.
+void ofAppWebWindow::refreshSize() {
+  input().setStoredSize(css_.width, css_.height);
+  const ofPixelScale::Size want{getWidth(), getHeight()};
+  if (want.width != buffer_.width || want.height != buffer_.height) {
+    emscripten_set_canvas_element_size(canvasSelector, want.width, want.height);
+    buffer_ = want;
+  }
+}
+
+void ofAppWebWindow::deliver(ofWindowReport& r) {
+  if (r.kind == ofWindowReport::Key) r.key = translateKey(r.keyName);
+  if (ofDeliverReport(input(), r)) return;
+  switch (r.kind) {
+    case ofWindowReport::Resize: {
+      const ofPixelScale::Size css{toInt(r.x), toInt(r.y)};
+      if (css.width != css_.width || css.height != css_.height) {
+        css_ = css;
+        input().resized(css.width, css.height);
+        refreshSize();
+      }
+      const ofPixelScale::Size framebuffer{toInt(r.x * r.ratio), toInt(r.y * r.ratio)};
+      if (const auto shrink = input().scale().framebufferResized(css_, framebuffer)) {
+        setCssSize(*shrink);
+        refreshSize();
+      }
+      break;
+    }
+    case ofWindowReport::ContextLost:
+      // While the context is still lost, its objects can be released quietly.
+      renderer_.contextLost(emscripten_is_webgl_context_lost(context_));
+      break;
+    case ofWindowReport::ContextRestored: restoreGraphics(); break;
+    default: break;
+  }
+}
+
+// A report of the return may come after the next loss: that one is waited for.
+void ofAppWebWindow::restoreGraphics() {
+  if (!renderer_.lost() || emscripten_is_webgl_context_lost(context_)) return;
+  makeCurrent();
+  if (renderer_.contextRestored()) {
+    pageGraphics("restored");
+  } else if (!emscripten_is_webgl_context_lost(context_)) {
+    ofLog(OF_LOG_ERROR, logModule,
+          "couldn't make the graphics again after the browser restored them");
+    input().runFailed(1);
+  }
+}
+
+int ofAppWebWindow::translateKey(const char* key) {
+  struct Named {
+    const char* name;
+    int key;
+  };
+  static const Named named[] = {
+      {"Escape", OF_KEY_ESC},
+      {"Enter", OF_KEY_RETURN},
+      {"Tab", OF_KEY_TAB},
+      {"Backspace", OF_KEY_BACKSPACE},
+      {"Delete", OF_KEY_DEL},
+      {"ArrowLeft", OF_KEY_LEFT},
+      {"ArrowRight", OF_KEY_RIGHT},
+      {"ArrowUp", OF_KEY_UP},
+      {"ArrowDown", OF_KEY_DOWN},
+      {"PageUp", OF_KEY_PAGE_UP},
+      {"PageDown", OF_KEY_PAGE_DOWN},
+      {"Home", OF_KEY_HOME},
+      {"End", OF_KEY_END},
+      {"Insert", OF_KEY_INSERT},
+      {"Shift", OF_KEY_SHIFT},
+      {"Control", OF_KEY_CONTROL},
+      {"Alt", OF_KEY_ALT},
+      {"Meta", OF_KEY_SUPER},
+  };
+  if (!key || !*key) return OF_KEY_UNKNOWN;
+  if (key[1] == '\0') {
+    const unsigned char c = static_cast<unsigned char>(key[0]);
+    return c >= 0x20 && c < 0x7f ? c : OF_KEY_UNKNOWN;
+  }
+  for (const Named& n : named) {
+    if (std::strcmp(key, n.name) == 0) return n.key;
+  }
+  if (key[0] == 'F') {
+    char* end = nullptr;
+    const long f = std::strtol(key + 1, &end, 10);
+    if (*end == '\0' && f >= 1 && f <= 12) return OF_KEY_F1 + static_cast<int>(f) - 1;
+  }
+  return OF_KEY_UNKNOWN;
+}
+
+ofAppWebWindow::CaptureRequest ofAppWebWindow::requestCapture(int x, int y, int width, int height) {
+  if (graphicsLost()) return CaptureRequest::Lost;
+  if (capture_.pending || width <= 0 || height <= 0 || x < 0 || y < 0 || x + width > getWidth() ||
+      y + height > getHeight()) {
+    return CaptureRequest::Refused;
+  }
+  capture_.x = x;
+  capture_.y = y;
+  capture_.width = width;
+  capture_.height = height;
+  // Sized here, between frames: the frame itself allocates nothing.
+  capture_.pixels.resize(static_cast<std::size_t>(width) * height * 4);
+  capture_.pending = true;
+  return CaptureRequest::Taken;
+}
+
+// glReadPixels counts rows from the bottom; the rows are turned top down.
+void ofAppWebWindow::takeCapture() {
+  Capture& c = capture_;
+  c.pending = false;
+  renderer_.flush();
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(c.x, getHeight() - c.y - c.height, c.width, c.height, GL_RGBA, GL_UNSIGNED_BYTE,
+               c.pixels.data());
+  const std::size_t row = static_cast<std::size_t>(c.width) * 4;
+  for (int top = 0, bottom = c.height - 1; top < bottom; ++top, --bottom) {
+    std::swap_ranges(c.pixels.begin() + top * row, c.pixels.begin() + (top + 1) * row,
+                     c.pixels.begin() + bottom * row);
+  }
+  pageCaptureTaken(c.pixels.data(), static_cast<int>(c.pixels.size()),
+                   static_cast<double>(events().frameCount));
+}
+
+ofAppWebWindow* ofAppWebWindow::page() { return attachedWindow; }

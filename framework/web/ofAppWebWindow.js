@@ -1,0 +1,147 @@
+// The page's side of ofAppWebWindow, linked with emcc --js-library. The
+// reports' layout and kinds come from the C++ side (ofWindowReport) at
+// attach, by name, so that the two sides cannot disagree.
+mergeInto(LibraryManager.library, {
+  // Listens on the canvas (pointer, wheel, the context's loss and return), on
+  // the page (keys) and watches the canvas's CSS size; each report is queued
+  // for the next poll. Pointer capture keeps a drag's positions coming from
+  // outside the canvas, unclipped. A finger or a pen has no position before
+  // it lands, so its landing is reported as a motion there, then the press.
+  // A lost context is let be restored (the default refused) and the page told
+  // at once. The frame, the canvas's parent, is hidden until the show.
+  // `layout` is ofWindowReport's layout as JSON: the offsets of its numbers,
+  // its key name's offset and size, and the numbers of its kinds.
+  pageAttach: function(layout) {
+    var canvas = document.getElementById("canvas");
+    if (!canvas || !canvas.parentElement) return 0;
+    var L = JSON.parse(UTF8ToString(layout));
+    var kind = function(name) {
+      if (!(name in L.kinds)) throw new Error("ofWindowReport has no kind " + name);
+      return L.kinds[name];
+    };
+    var Move = kind("Move"), Button = kind("Button"), Enter = kind("Enter");
+    var Scroll = kind("Scroll"), Key = kind("Key"), Resize = kind("Resize");
+    var ContextLost = kind("ContextLost"), ContextRestored = kind("ContextRestored");
+    var w = {canvas: canvas, frame: canvas.parentElement, queue: [], listeners: [], layout: L};
+    Module.ofWebWindow = w;
+    w.frame.style.visibility = "hidden";
+    var push = function(r) { w.queue.push(r); };
+    var listen = function(target, type, f) {
+      target.addEventListener(type, f);
+      w.listeners.push([target, type, f]);
+    };
+    var buttonMask = [1, 4, 2, 8, 16];
+    listen(canvas, "pointermove", function(e) {
+      var box = canvas.getBoundingClientRect();
+      push({kind: Move, x: e.clientX - box.left, y: e.clientY - box.top});
+      // A second button pressed or released while another is held.
+      if (e.button >= 0) {
+        push({kind: Button, button: e.button, pressed: (e.buttons & buttonMask[e.button]) ? 1 : 0});
+      }
+    });
+    listen(canvas, "pointerdown", function(e) {
+      canvas.setPointerCapture(e.pointerId);
+      e.preventDefault();
+      if (e.pointerType != "mouse") {
+        var box = canvas.getBoundingClientRect();
+        push({kind: Move, x: e.clientX - box.left, y: e.clientY - box.top});
+      }
+      push({kind: Button, button: e.button, pressed: 1});
+    });
+    listen(canvas, "pointerup", function(e) { push({kind: Button, button: e.button, pressed: 0}); });
+    // The browser took the pointer for a gesture of its own: it is let go.
+    listen(canvas, "pointercancel", function(e) {
+      push({kind: Button, button: Math.max(e.button, 0), pressed: 0});
+    });
+    listen(canvas, "pointerenter", function() { push({kind: Enter, pressed: 1}); });
+    listen(canvas, "pointerleave", function() { push({kind: Enter, pressed: 0}); });
+    listen(canvas, "wheel", function(e) {
+      push({kind: Scroll, x: -Math.sign(e.deltaX), y: -Math.sign(e.deltaY)});
+    });
+    listen(canvas, "contextmenu", function(e) { e.preventDefault(); });
+    listen(canvas, "webglcontextlost", function(e) {
+      e.preventDefault();
+      push({kind: ContextLost});
+      if (Module.ofGraphics) Module.ofGraphics("lost");
+    });
+    listen(canvas, "webglcontextrestored", function() { push({kind: ContextRestored}); });
+    var key = function(pressed) {
+      return function(e) {
+        push({kind: Key, pressed: pressed, repeat: e.repeat ? 1 : 0, keyName: e.key,
+              keyCode: e.keyCode});
+      };
+    };
+    listen(window, "keydown", key(1));
+    listen(window, "keyup", key(0));
+    w.observer = new ResizeObserver(function(entries) {
+      var box = entries[entries.length - 1].contentRect;
+      push({kind: Resize, x: box.width, y: box.height, ratio: window.devicePixelRatio || 1});
+    });
+    w.observer.observe(canvas);
+    return 1;
+  },
+
+  // Nothing more is delivered: the listeners go, and what is queued.
+  pageDetach: function() {
+    var w = Module.ofWebWindow;
+    if (!w) return;
+    w.listeners.forEach(function(l) { l[0].removeEventListener(l[1], l[2]); });
+    w.listeners = [];
+    w.observer.disconnect();
+    w.queue = [];
+  },
+
+  // Writes the oldest queued report into the ofWindowReport at `out`; 0 when
+  // there is none. A number the report does not give is written 0, the ratio
+  // 1. A key name that is not printable ASCII, or longer than the field, is
+  // written empty.
+  pageNextReport: function(out) {
+    var w = Module.ofWebWindow;
+    if (!w || w.queue.length == 0) return 0;
+    var r = w.queue.shift(), L = w.layout;
+    for (var d in L.doubles) HEAPF64[(out + L.doubles[d]) >> 3] = r[d] || (d == "ratio" ? 1 : 0);
+    for (var i in L.ints) HEAP32[(out + L.ints[i]) >> 2] = r[i] || 0;
+    var name = r.keyName || "", at = out + L.keyName[0];
+    var n = name.length >= L.keyName[1] ? 0 : name.length;
+    for (var c = 0; c < n; ++c) {
+      var code = name.charCodeAt(c);
+      if (code < 32 || code > 126) n = 0;
+    }
+    for (var j = 0; j < n; ++j) HEAPU8[at + j] = name.charCodeAt(j);
+    HEAPU8[at + n] = 0;
+    return 1;
+  },
+
+  pageSetFrameSize: function(width, height) {
+    var frame = Module.ofWebWindow.frame;
+    frame.style.width = width + "px";
+    frame.style.height = height + "px";
+  },
+
+  // The canvas's CSS size as laid out, which the page may keep below the
+  // frame's (a screen narrower than the frame): width and height into `out`.
+  pageCanvasSize: function(out) {
+    var box = Module.ofWebWindow.canvas.getBoundingClientRect();
+    HEAPF64[out >> 3] = box.width;
+    HEAPF64[(out >> 3) + 1] = box.height;
+  },
+
+  pageShow: function() { Module.ofWebWindow.frame.style.visibility = "visible"; },
+
+  pageDevicePixelRatio: function() { return window.devicePixelRatio || 1; },
+
+  pageCaptureTaken: function(pixels, size, frame) {
+    if (Module.ofCaptureTaken) Module.ofCaptureTaken(HEAPU8.slice(pixels, pixels + size), frame);
+  },
+
+  // The pending read is refused: the frame it waited for was not drawn.
+  pageCaptureRefused: function() {
+    if (Module.ofCaptureRefused) Module.ofCaptureRefused();
+  },
+
+  // The state of the graphics, by name, for the page's status line (see
+  // Module.ofGraphics in dist/web/index.html).
+  pageGraphics: function(state) {
+    if (Module.ofGraphics) Module.ofGraphics(UTF8ToString(state));
+  },
+});
