@@ -290,15 +290,25 @@ TEST_P(StopTrigger, EndsTheRunWithinHalfASecondWhileMinimised) {
 
 INSTANTIATE_TEST_SUITE_P(
     All, StopTrigger,
-    testing::Values(WineStopCase{"Escape",
-                                 [](XSession& s) {
-                                   return s.xdotool({"key", "Escape"});
-                                 },
-                                 false},
-                    WineStopCase{"CloseRequest",
-                                 [](XSession& s) { return s.x().requestClose(s.window()); }, false},
-                    WineStopCase{"CtrlC", [](XSession& s) { return s.app().signal(SIGINT); },
-                                 true}),
+    testing::Values(
+        WineStopCase{"Escape",
+                     [](XSession& s) {
+                       return s.xdotool({"key", "Escape"});
+                     },
+                     false},
+        WineStopCase{"CloseRequest", [](XSession& s) { return s.x().requestClose(s.window()); },
+                     false},
+        WineStopCase{"CtrlC", [](XSession& s) { return s.app().signal(SIGINT); }, true},
+        WineStopCase{"Taskkill",
+                     [](XSession& s) {
+                       return runInWine(s.display(), {"taskkill", "/IM", "swarm.exe"}).code == 0;
+                     },
+                     false},
+        WineStopCase{"EndOfSession",
+                     [](XSession& s) {
+                       return runInWine(s.display(), {SWARM_WINE_PROBE, "end-session"}).code == 0;
+                     },
+                     false}),
     [](const testing::TestParamInfo<WineStopCase>& info) { return std::string(info.param.name); });
 
 // The error lines of a start without OpenGL, GLFW's first: each in the log's
