@@ -43,6 +43,7 @@ ofAppGLFWWindow::ofAppGLFWWindow() { glfwSetErrorCallback(&ofAppGLFWWindow::onEr
 ofAppGLFWWindow::~ofAppGLFWWindow() {
   // The window is left to the end of the process, as the window system's
   // own shutdown is; only a window still open is released here.
+  pacer_.detach();
   if (window_) glfwDestroyWindow(window_);
 }
 
@@ -104,6 +105,7 @@ bool ofAppGLFWWindow::setup(const ofGLWindowSettings& s) {
   refreshSize();
 
   renderer_.setupGraphicDefaults();
+  pacer_.attach(window_);
   setVerticalSync(s.verticalSync);
 
   glfwSetMouseButtonCallback(window_, &ofAppGLFWWindow::onMouseButton);
@@ -146,13 +148,16 @@ void ofAppGLFWWindow::show() {
 void ofAppGLFWWindow::close() {
   if (!window_) return;
   mapWatch_.stop();
+  pacer_.detach();
   glfwHideWindow(window_);
   glfwDestroyWindow(window_);
   window_ = nullptr;
 }
 
 void ofAppGLFWWindow::swapBuffers() {
-  if (window_) glfwSwapBuffers(window_);
+  if (!window_) return;
+  pacer_.beforeSwap();
+  glfwSwapBuffers(window_);
 }
 
 void ofAppGLFWWindow::pollEvents() {
@@ -161,15 +166,22 @@ void ofAppGLFWWindow::pollEvents() {
   ofGLFWDisplay::check();
 }
 
-bool ofAppGLFWWindow::wantsFrame() { return !input().isIconified() && mapWatch_.mapped(); }
+bool ofAppGLFWWindow::wantsFrame() {
+  return !input().isIconified() && mapWatch_.mapped() && pacer_.wantsFrame();
+}
 
-// A closed window has nothing to wait for: the loop is about to end.
+// A closed window has nothing to wait for: the loop is about to end. Where
+// the pacer paces, its wait takes in the compositor's requests.
 void ofAppGLFWWindow::waitEvents(double timeoutSeconds) {
   if (!window_) {
     pollEvents();
     return;
   }
-  glfwWaitEventsTimeout(timeoutSeconds);
+  if (pacer_.wait(timeoutSeconds)) {
+    glfwPollEvents();
+  } else {
+    glfwWaitEventsTimeout(timeoutSeconds);
+  }
   mapWatch_.update();
   ofGLFWDisplay::check();
 }
@@ -189,8 +201,12 @@ void ofAppGLFWWindow::refreshSize() {
   input().setStoredSize(w, h);
 }
 
+// Where the pacer paces, a swap that waited for the compositor could wait
+// forever for a window nobody sees; the swap interval stays 0 there.
 void ofAppGLFWWindow::setVerticalSync(bool on) {
-  if (window_) glfwSwapInterval(on ? 1 : 0);
+  if (!window_) return;
+  pacer_.setEnabled(on);
+  glfwSwapInterval(on && !pacer_.paces() ? 1 : 0);
 }
 
 ofAppGLFWWindow* ofAppGLFWWindow::from(GLFWwindow* w) {

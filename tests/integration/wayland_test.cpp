@@ -2,9 +2,12 @@
 // private Xvfb, at scale 1 and scale 2: its start, its stops, its picture,
 // its input, and the compositor going away under it.
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <tuple>
 
 #include "SwarmRun.h"
@@ -67,6 +70,19 @@ int tintedPixels(const Image& image) {
   return n;
 }
 
+// Blacks out a cursor (up to 24 screen units, from its tip at (x, y) down
+// and to the right) in `image`.
+void blackOutCursor(Image& image, int x, int y, int scale) {
+  const int x0 = std::max(0, x - 4 * scale), y0 = std::max(0, y - 4 * scale);
+  const int x1 = std::min(image.width, x + 28 * scale);
+  const int y1 = std::min(image.height, y + 28 * scale);
+  for (int cy = y0; cy < y1; ++cy) {
+    for (int cx = x0; cx < x1; ++cx) {
+      std::fill_n(&image.rgb[(static_cast<std::size_t>(cy) * image.width + cx) * 3], 3, 0);
+    }
+  }
+}
+
 // Generous limits, only reached when something is wrong: the program's
 // start on llvmpipe through EGL takes seconds, more in the sanitizer build.
 constexpr double startLimit = 30;
@@ -82,6 +98,8 @@ struct WaylandRun {
   explicit WaylandRun(int s) : scale(s) {}
 
   const int scale;
+  int lockAfterSeconds = 0;      // weston locks the screen after this long idle (0: never)
+  ChildProcess::EnvChanges env;  // for the program
   WaylandSession session;
   Area area;                                   // the drawing area in weston's output
   std::optional<std::pair<int, int>> pointer;  // where it was moved last, in the drawing area
@@ -89,12 +107,12 @@ struct WaylandRun {
   // Starts weston and the program, and waits until the drawing area shows
   // as 1024 x 768 pixels of squares that never moved.
   testing::AssertionResult start() {
-    testing::AssertionResult started = session.start(scale);
+    testing::AssertionResult started = session.start(scale, lockAfterSeconds);
     if (!started) {
       save(session.capture(), "desktop");
       return started;
     }
-    if (!session.launch(SWARM_BINARY)) return testing::AssertionFailure() << "could not start";
+    if (!session.launch(SWARM_BINARY, env)) return testing::AssertionFailure() << "could not start";
     Area seen;
     const double deadline = now() + startLimit;
     while (now() < deadline && session.app().alive()) {
@@ -123,16 +141,7 @@ struct WaylandRun {
   // pointer down and to the right) is drawn over the squares.
   Image drawing() {
     Image image = crop(session.capture(), area);
-    if (!pointer || image.empty()) return image;
-    const int x0 = std::max(0, pointer->first - 4 * scale);
-    const int y0 = std::max(0, pointer->second - 4 * scale);
-    const int x1 = std::min(image.width, pointer->first + 28 * scale);
-    const int y1 = std::min(image.height, pointer->second + 28 * scale);
-    for (int y = y0; y < y1; ++y) {
-      for (int x = x0; x < x1; ++x) {
-        std::fill_n(&image.rgb[(static_cast<std::size_t>(y) * image.width + x) * 3], 3, 0);
-      }
-    }
+    if (pointer) blackOutCursor(image, pointer->first, pointer->second, scale);
     return image;
   }
 
@@ -394,6 +403,181 @@ TEST(WaylandCompositor, GoneMidRunEndsTheRunWithOneErrorLine) {
   EXPECT_EQ(run.session.app().out(), "");
   EXPECT_EQ(run.session.app().err(),
             "[ error ] ofAppGLFWWindow: lost the connection to the display\n");
+}
+
+// The processor time the process `pid` has used so far, in seconds (its
+// user and system time); negative when it cannot be read.
+double cpuSeconds(pid_t pid) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat;
+  std::getline(f, stat);
+  const std::size_t end = stat.rfind(')');  // the name may hold spaces
+  if (end == std::string::npos) return -1;
+  std::istringstream fields(stat.substr(end + 2));
+  std::string field;
+  // Fields 3 to 13 (state ... cmajflt), then utime and stime.
+  for (int i = 3; i <= 13; ++i) fields >> field;
+  double user = 0, system = 0;
+  if (!(fields >> user >> system)) return -1;
+  return (user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// Pixels of an image that are not weston's desktop.
+int notDesktop(const Image& image) {
+  int n = 0;
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) n += image.at(x, y) != WestonServer::background;
+  }
+  return n;
+}
+
+bool allBlack(const Image& image) {
+  return !image.empty() &&
+         std::all_of(image.rgb.begin(), image.rgb.end(), [](unsigned char c) { return c == 0; });
+}
+
+// The program minimises itself on SIGUSR1, through the preloaded library.
+void preloadIconify(WaylandRun& run) {
+  run.env["LD_PRELOAD"] = SWARM_ICONIFY_ON_SIGNAL;
+  // A sanitizer runtime need not come first when a library is preloaded.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  run.env["ASAN_OPTIONS"] = std::string(asan ? asan : "") + ":verify_asan_link_order=0";
+}
+
+// What a minimise button does: glfwIconifyWindow, from the preloaded library.
+testing::AssertionResult minimise(WaylandRun& run) {
+  return done(run.session.app().signal(SIGUSR1), "kill -USR1");
+}
+
+// weston shows its desktop where the drawing area was (the blacked-out
+// cursor aside).
+bool minimised(const Image& drawing, const Image&) {
+  return !drawing.empty() && notDesktop(drawing) <= 32 * 32;
+}
+
+// Captures weston's whole output until `accept` holds, for at most
+// `seconds`; the last capture and whether it was accepted.
+template <typename Accept>
+std::pair<Image, bool> outputUntil(WaylandRun& run, double seconds, Accept accept) {
+  const double deadline = now() + seconds;
+  Image image;
+  do {
+    image = run.session.capture();
+    if (!image.empty() && accept(image)) return {image, true};
+    sleepFor(0.03);
+  } while (now() < deadline);
+  return {image, false};
+}
+
+// Whether `hidden` holds of the drawing area's capture (the cursor blacked
+// out) and of weston's whole output within `seconds`; the last output is
+// saved as "hidden".
+template <typename Hidden>
+testing::AssertionResult becomesHidden(WaylandRun& run, double seconds, Hidden hidden) {
+  const double deadline = now() + seconds;
+  bool seen = false;
+  while (!seen && now() < deadline) {
+    seen = hidden(run.drawing(), run.session.capture());
+    if (!seen) sleepFor(0.05);
+  }
+  save(run.session.capture(), "hidden");
+  if (seen) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "weston still shows the window after " << seconds << " s";
+}
+
+// How a window becomes one that nobody sees.
+struct WaylandHiding {
+  const char* name;
+  int lockAfterSeconds;  // weston's idle lock, 0 for none
+  // Hides the window; a failure where it cannot.
+  std::function<testing::AssertionResult(WaylandRun&)> hide;
+  // Whether the drawing area's capture and weston's whole output show the
+  // window hidden.
+  std::function<bool(const Image& drawing, const Image& output)> hidden;
+};
+
+std::ostream& operator<<(std::ostream& os, const WaylandHiding& c) { return os << c.name; }
+
+class WaylandHidden : public testing::TestWithParam<WaylandHiding> {};
+
+// A share of one core that a loop drawing frames nobody sees exceeds many
+// times over (it draws at about one core), and a resting one, waking ten
+// times a second, never reaches, even on a busy machine.
+constexpr double restingShare = 0.10;
+// A stop ends the run this soon whatever the window's state.
+constexpr double hiddenExitLimit = 0.5;
+
+// Hidden while the swarm moves, the program draws nothing, spends nearly
+// nothing, and still ends at once on SIGTERM with status 0 and no output
+// (with a swap that waits for the compositor it would never end).
+TEST_P(WaylandHidden, RestsAndEndsWithinHalfASecondOnSigterm) {
+  const WaylandHiding& c = GetParam();
+  WaylandRun run(1);
+  run.lockAfterSeconds = c.lockAfterSeconds;
+  preloadIconify(run);
+  ASSERT_TRUE(run.start());
+  ASSERT_TRUE(run.pointerTo(600, 400));
+  ASSERT_TRUE(run.swarmMoves());
+  ASSERT_TRUE(c.hide(run));
+  ASSERT_TRUE(becomesHidden(run, c.lockAfterSeconds + 10, c.hidden));
+  // The frame asked for before the window went is not answered; none follows.
+  sleepFor(0.5);
+  const pid_t pid = run.session.app().pid();
+  const double before = cpuSeconds(pid), start = now();
+  sleepFor(2);
+  const double share = (cpuSeconds(pid) - before) / (now() - start);
+  EXPECT_LT(share, restingShare) << "the program went on working for a window nobody sees";
+  ASSERT_TRUE(run.session.app().signal(SIGTERM));
+  EXPECT_TRUE(run.endsCleanly(hiddenExitLimit));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    All, WaylandHidden,
+    testing::Values(WaylandHiding{"Minimised", 0, minimise, minimised},
+                    // weston locks the screen after 3 s without input and
+                    // fades its output to black.
+                    WaylandHiding{"ScreenLocked", 3,
+                                  [](WaylandRun&) { return testing::AssertionSuccess(); },
+                                  [](const Image& drawing, const Image& output) {
+                                    return allBlack(drawing) && !output.empty() &&
+                                           output.at(0, output.height - 1).black();
+                                  }}),
+    [](const testing::TestParamInfo<WaylandHiding>& info) { return info.param.name; });
+
+// Minimised, then brought back with weston's window switcher (Super+Tab),
+// the program draws again at once: the frame asked for before the minimise
+// is answered, and the swarm streams toward the pointer. weston may place
+// the window elsewhere; the output's centre lies in its drawing area
+// wherever it fits.
+TEST(WaylandMinimised, BroughtBackDrawsAgainAtOnce) {
+  WaylandRun run(1);
+  preloadIconify(run);
+  ASSERT_TRUE(run.start());
+  ASSERT_TRUE(run.pointerTo(600, 400));
+  ASSERT_TRUE(run.swarmMoves());
+  ASSERT_TRUE(minimise(run));
+  ASSERT_TRUE(becomesHidden(run, 10, minimised));
+  sleepFor(0.5);
+  ASSERT_TRUE(run.session.xdotool({"keydown", "super", "key", "Tab", "keyup", "super"}));
+  const int x = WaylandSession::outputWidth / 2, y = WaylandSession::outputHeight / 2;
+  ASSERT_TRUE(run.session.movePointer(x - 1, y) && run.session.movePointer(x, y));
+  // The client's cursor replaces weston's as the pointer enters: only the
+  // pixels away from it tell a new frame.
+  const auto withoutCursor = [&](Image image) {
+    blackOutCursor(image, x, y, 1);
+    return image;
+  };
+  const auto [shown, back] =
+      outputUntil(run, 5, [](const Image& image) { return notDesktop(image) > 1024 * 768 / 2; });
+  save(shown, "back");
+  ASSERT_TRUE(back) << "weston does not show the window again";
+  const Image first = withoutCursor(shown);
+  EXPECT_TRUE(
+      outputUntil(run, 3, [&](const Image& image) { return !(withoutCursor(image) == first); })
+          .second)
+      << "the window shows the same frame for 3 s";
+  ASSERT_TRUE(run.session.app().signal(SIGTERM));
+  EXPECT_TRUE(run.endsCleanly(hiddenExitLimit));
 }
 
 }  // namespace

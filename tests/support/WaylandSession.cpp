@@ -24,10 +24,11 @@ WaylandSession::~WaylandSession() {
 
 bool WaylandSession::decorationsHaveCloseButton() { return SWARM_WAYLAND_GLFW_3_4 != 0; }
 
-testing::AssertionResult WaylandSession::start(int scale) {
+testing::AssertionResult WaylandSession::start(int scale, int lockAfterSeconds) {
   if (!server_.start()) return testing::AssertionFailure() << "Xvfb did not start";
   client_.emplace(server_.display());
   if (!client_->connected()) return testing::AssertionFailure() << "no connection to Xvfb";
+  compositor_.lockWhenIdle(lockAfterSeconds);
   if (!compositor_.start(display(), *client_, scale, outputWidth / scale, outputHeight / scale)) {
     return testing::AssertionFailure() << "weston did not start:\n" << compositor_.log();
   }

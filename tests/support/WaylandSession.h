@@ -33,7 +33,9 @@ class WaylandSession {
 
   // Starts Xvfb and weston at `scale` (1 or 2), and rests the pointer on
   // the output's bottom-right pixel, where no client window is placed.
-  testing::AssertionResult start(int scale);
+  // With `lockAfterSeconds`, weston locks the screen after that long
+  // without input.
+  testing::AssertionResult start(int scale, int lockAfterSeconds = 0);
   const std::string& display() const { return server_.display(); }
   XClient& x() { return *client_; }
   WestonServer& compositor() { return compositor_; }

@@ -11,15 +11,19 @@
 
 namespace {
 
-// The desktop shell without its panel, animations or lock screen, on a
-// plain background; no idle timeout.
-bool writeConfig(const std::string& path) {
+// The desktop shell without its panel or animations, on a plain
+// background; its lock screen only with an idle timeout.
+bool writeConfig(const std::string& path, int lockAfterSeconds) {
   std::ofstream f(path);
   f << "[core]\n"
-       "idle-time=0\n"
+       "idle-time="
+    << lockAfterSeconds
+    << "\n"
        "[shell]\n"
        "panel-position=none\n"
-       "locking=false\n"
+       "locking="
+    << (lockAfterSeconds > 0 ? "true" : "false")
+    << "\n"
        "animation=none\n"
        "close-animation=none\n"
        "startup-animation=none\n"
@@ -56,11 +60,12 @@ bool WestonServer::start(const std::string& xDisplay, XClient& x, int scale, int
   socketName_ = "swarm-wayland";
   scale_ = scale;
   const std::string config = dir + "/weston.ini";
-  if (!writeConfig(config)) return false;
+  if (!writeConfig(config, lockAfterSeconds_)) return false;
   const bool started = process_.start(
       {"weston", "--backend=x11-backend.so", "--use-pixman", "--scale=" + std::to_string(scale),
        "--width=" + std::to_string(width), "--height=" + std::to_string(height),
-       "--socket=" + socketName_, "--idle-time=0", "--config=" + config},
+       "--socket=" + socketName_, "--idle-time=" + std::to_string(lockAfterSeconds_),
+       "--config=" + config},
       {{"DISPLAY", xDisplay}, {"XDG_RUNTIME_DIR", dir}, {"WAYLAND_DISPLAY", std::nullopt}});
   if (!started) return false;
 

@@ -9,8 +9,8 @@
 // pixman renderer), with a seat, so pointer and keys sent to that X window
 // reach its Wayland clients. It gets a private XDG_RUNTIME_DIR of mode 0700
 // holding its socket and its configuration: no panel, no animations, no
-// idle lock, and a plain background of `background` so that a capture
-// tells the desktop from a client. Stopped, and its directory removed, when
+// idle lock unless asked for, and a plain background of `background` so
+// that a capture tells the desktop from a client. Stopped, and its directory removed, when
 // the object goes.
 class WestonServer {
  public:
@@ -28,6 +28,9 @@ class WestonServer {
   // for at most `seconds`; false on failure (see log()).
   bool start(const std::string& xDisplay, XClient& x, int scale, int width, int height,
              double seconds = 20);
+  // Before start: the screen locks after `seconds` without input, its
+  // output faded to black (0: never, the default).
+  void lockWhenIdle(int seconds) { lockAfterSeconds_ = seconds; }
   // SIGTERM, then waits for it to end.
   void stop();
   // SIGKILL: the compositor goes away under its clients at once.
@@ -54,4 +57,5 @@ class WestonServer {
   std::string socketName_;
   XClient::WindowId window_ = 0;
   int scale_ = 1;
+  int lockAfterSeconds_ = 0;
 };
