@@ -1,7 +1,7 @@
 # make build | run | test | install | uninstall | package | bench | soak | pictures | format | clean
 # make web | serve | web-package | web-unit | web-page | web-picture: the page built with
 #   emscripten, served on 127.0.0.1, packed into a ZIP to share, its unit tests under node, its
-#   tests and its picture in headless Chromium
+#   tests in Chromium, Firefox and WebKit, and its picture in headless Chromium
 # make windows | windows-package | windows-test: swarm.exe cross-built, its installer, its tests
 # make arm64 | arm64-package | arm64-test: swarm cross-built for 64-bit ARM Linux, its .deb, its
 #   unit tests under qemu
@@ -195,7 +195,8 @@ web-unit: deps-web
 	@$(EMENV) cmake --build $(WEB_TEST_BUILD) -j $(JOBS)
 	@cd $(WEB_TEST_BUILD) && $(EMENV) ctest --output-on-failure -j $(JOBS)
 
-# The page of make web in headless Chromium, driven by puppeteer-core.
+# The page of make web in headless Chromium and Firefox, driven by puppeteer-core,
+# and in WebKitGTK's MiniBrowser through WebKitWebDriver.
 web-page: web-page-modules
 	@cd $(WEB_PAGE_BUILD) && ctest --output-on-failure -j $(JOBS)
 

@@ -54,6 +54,9 @@ python3        cmd:python3                     python3                -         
 chromium       cmd:chromium                    chromium               -                   -           -
 node           cmd:node                        nodejs                 -                   -           -
 npm            cmd:npm                         npm                    -                   -           -
+firefox        cmd:firefox-esr                 firefox-esr            -                   -           -
+webkit-driver  cmd:WebKitWebDriver             webkit2gtk-driver      -                   -           -
+minibrowser    path:/usr/lib/*/webkit2gtk-4.1/MiniBrowser webkit2gtk-driver - -            -
 mingw-w64      cmd:x86_64-w64-mingw32-g++-posix g++-mingw-w64-x86-64-posix - -           -
 dpkg-source    cmd:dpkg-source                 dpkg-dev               -                   -           -
 keyring        path:/usr/share/keyrings/debian-archive-keyring.gpg debian-archive-keyring - - -
@@ -79,9 +82,10 @@ windows_test=(openbox)
 # The page: emscripten (its node and clang come with it), python3 to serve
 # it, GoogleTest's source for the unit tests under node.
 web=(emscripten cmake make python3 gtest-source)
-# The page's tests run it in Chromium, driven from node with puppeteer-core
-# from npm.
-web_page=(chromium node npm cmake make)
+# The page's tests run it in Chromium and Firefox, driven from node with
+# puppeteer-core from npm, and in WebKitGTK's MiniBrowser through
+# WebKitWebDriver; Firefox's WebGL and WebKit need an X display.
+web_page=(chromium firefox webkit-driver minibrowser xvfb node npm cmake make)
 # The Windows cross-build: mingw-w64 (posix threads), Debian's sources of
 # GLFW and GLEW (dpkg-source, the archive's keyring), GoogleTest's source,
 # Wine for the tests and NSIS for the installer.

@@ -13,7 +13,7 @@ test("an ordinary run leaves the console silent", () =>
     await web.pointTo(page, 300, 200);
     await web.frames(page, 10);
     await page.mouse.down();
-    await web.pointTo(page, 1200, 900);
+    await web.pointTo(page, 1060, 820);
     await page.mouse.up();
     await web.pointTo(page, 500, 300);
     await page.mouse.wheel({ deltaY: 100 });

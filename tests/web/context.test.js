@@ -94,7 +94,9 @@ test("lost and restored through WEBGL_lose_context: paused, then the same swarm 
     assert.deepStrictEqual(messages.filter((m) => m !== browserLine), [], "the page's console");
   }));
 
-test("the GPU process crashed: the page pauses and comes back by itself", () =>
+const crash = "its GPU process is crashed through CDP (Browser.crashGpuProcess), which only Chromium has";
+const crashOnlyInChromium = web.exempt({ firefox: crash, webkit: crash });
+test("the GPU process crashed: the page pauses and comes back by itself", crashOnlyInChromium, () =>
   web.withPage({ console: true }, async ({ page, messages }) => {
     await web.started(page);
     await watchStatus(page);

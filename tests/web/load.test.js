@@ -53,7 +53,9 @@ const damaged =
 const noWasm =
   "This browser is too old to run the swarm: it has no WebAssembly. Open the page in a current browser.";
 
-// `console`: a pattern for each line the console must show, in any order.
+// `console`: a pattern for each line the console must show, in any order;
+// `engines`: other lines where an engine's own words differ from
+// Chromium's; `exempt`: why an engine cannot run the case.
 const cases = [
   {
     name: "swarm.js missing on the server",
@@ -64,6 +66,12 @@ const cases = [
       /^request failed: http:\/\/127\.0\.0\.1:\d+\/swarm\.js$/,
       /^error: swarm: couldn't load http:\/\/127\.0\.0\.1:\d+\/swarm\.js$/,
     ],
+    // The page's own line only: Firefox and WebKit write no line of their
+    // own for a script that failed to load, and report no failed request.
+    engines: {
+      firefox: [/^error: swarm: couldn't load http:\/\/127\.0\.0\.1:\d+\/swarm\.js$/],
+      webkit: [/^error: swarm: couldn't load http:\/\/127\.0\.0\.1:\d+\/swarm\.js$/],
+    },
   },
   {
     name: "swarm.js missing beside the page opened from disk",
@@ -75,6 +83,10 @@ const cases = [
       /^request failed: file:\/\/.*\/swarm\.js$/,
       /^error: swarm: couldn't load file:\/\/.*\/swarm\.js$/,
     ],
+    engines: {
+      firefox: [/^error: swarm: couldn't load file:\/\/.*\/swarm\.js$/],
+      webkit: [/^error: swarm: couldn't load file:\/\/.*\/swarm\.js$/],
+    },
   },
   {
     name: "swarm.js cut short",
@@ -92,6 +104,14 @@ const cases = [
       /^error: Aborted\(CompileError/,
       /^page error: Aborted\(CompileError/,
     ],
+    // Firefox names the uncaught error's kind.
+    engines: {
+      firefox: [
+        /^error: failed to asynchronously prepare wasm: CompileError/,
+        /^error: Aborted\(CompileError/,
+        /^page error: RuntimeError: Aborted\(CompileError/,
+      ],
+    },
   },
   {
     name: "JavaScript turned off",
@@ -100,6 +120,10 @@ const cases = [
     console: [],
     // Nothing of the page's script runs, so there is no swarm to read.
     ended: undefined,
+    exempt: {
+      firefox: "JavaScript is turned off through CDP (Emulation.setScriptExecutionDisabled), which only Chromium has",
+      webkit: "JavaScript is turned off through CDP (Emulation.setScriptExecutionDisabled), which only Chromium has",
+    },
   },
   {
     name: "a browser without WebAssembly",
@@ -110,7 +134,8 @@ const cases = [
 ];
 
 for (const c of cases) {
-  test(c.name, () =>
+  const expected = (c.engines && c.engines[web.engine]) || c.console;
+  test(c.name, web.exempt(c.exempt || {}), () =>
     web.withPage(
       { dir: c.dir ? c.dir() : undefined, file: c.file, setUp: c.setUp, emulate: c.emulate, console: true },
       async ({ page, messages }) => {
@@ -121,11 +146,11 @@ for (const c of cases) {
           await new Promise((resolve) => setTimeout(resolve, 20));
         }
         assert.strictEqual(await page.$eval("#status", (e) => e.textContent), c.status);
-        await web.consoleShows(messages, c.console);
+        await web.consoleShows(messages, expected);
         for (const line of messages) {
-          assert.ok(c.console.some((p) => p.test(line)), `a console line not expected: ${line}`);
+          assert.ok(expected.some((p) => p.test(line)), `a console line not expected: ${line}`);
         }
-        for (const p of c.console) {
+        for (const p of expected) {
           assert.ok(messages.some((line) => p.test(line)), `no console line ${p}: ${messages.join(" | ")}`);
         }
         const ended = "ended" in c ? c.ended : null;

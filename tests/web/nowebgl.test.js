@@ -13,12 +13,17 @@ const said =
   "Turn on hardware acceleration in the browser's settings, or open the page in another browser.";
 
 const cases = [
-  { name: "Chromium with WebGL turned off", args: ["--disable-webgl"], query: "" },
+  {
+    name: "Chromium with WebGL turned off",
+    args: ["--disable-webgl"],
+    query: "",
+    exempt: { firefox: "a switch of Chromium's", webkit: "a switch of Chromium's" },
+  },
   { name: "a canvas that refuses WebGL (index.html?nowebgl)", args: [], query: "?nowebgl" },
 ];
 
 for (const c of cases) {
-  test(c.name, () =>
+  test(c.name, web.exempt(c.exempt || {}), () =>
     web.withPage({ args: c.args, query: c.query, console: true }, async ({ page, messages }) => {
       await web.until(page, () => swarm.ended !== null, null, "the end of the run");
       assert.strictEqual(await page.evaluate(() => swarm.ended), 1);

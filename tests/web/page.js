@@ -1,6 +1,8 @@
 // Runs the built page in Debian's Chromium, headless with SwiftShader's
 // WebGL, served from 127.0.0.1, and reads it back through its hooks
-// (window.swarm, documented at the top of index.html).
+// (window.swarm, documented at the top of index.html). SWARM_PAGE_ENGINE
+// names another engine to run it in: "firefox" (firefox.js) or "webkit"
+// (webkit.js), each opening a page that these helpers drive alike.
 "use strict";
 
 const fs = require("node:fs");
@@ -12,6 +14,7 @@ const puppeteer = require("puppeteer-core");
 const pageDir = process.env.SWARM_PAGE_DIR;
 const workDir = process.env.SWARM_PAGE_WORK || path.join(require("node:os").tmpdir(), "swarm-page");
 const chromium = process.env.SWARM_CHROMIUM || "/usr/bin/chromium";
+const engine = process.env.SWARM_PAGE_ENGINE || "chromium";
 // Every wait polls a condition and gives up after this long.
 const patienceMs = 60000;
 
@@ -100,6 +103,9 @@ async function launch({ args = [] } = {}) {
 async function open({ deviceScaleFactor = 1, query = "", args = [], width = 1100, setUp, emulate,
                       dir = pageDir, file = false } = {}) {
   if (!dir) throw new Error("SWARM_PAGE_DIR names no built page");
+  if (engine !== "chromium") {
+    return require(`./${engine}.js`).open({ deviceScaleFactor, query, args, width, setUp, emulate, dir, file });
+  }
   fs.mkdirSync(workDir, { recursive: true });
   const root = path.resolve(dir);
   const server = file ? null : await serve(root);
@@ -131,6 +137,7 @@ async function open({ deviceScaleFactor = 1, query = "", args = [], width = 1100
     page,
     cdp,
     messages,
+    touch: (type, points) => cdp.send("Input.dispatchTouchEvent", { type, touchPoints: points }),
     async close() {
       await closeBrowser();
       if (server) server.close();
@@ -216,9 +223,17 @@ async function pointTo(page, x, y) {
 // The canvas as the browser shows it, in device pixels, decoded: {width,
 // height, rgba}. Taken through the page's CDP session of open(): a device
 // that session emulates applies to what it captures, not to puppeteer's own.
+// Another engine's page names its own way in canvasCaptures: a function of
+// the canvas's box to a PNG.
 const captureSessions = new WeakMap();
+const canvasCaptures = new WeakMap();
 async function screenshot(page, file) {
   const box = await canvasBox(page);
+  if (canvasCaptures.has(page)) {
+    const png = await canvasCaptures.get(page)(box);
+    if (file) savePng(file, png);
+    return decodePng(png);
+  }
   if (!captureSessions.has(page)) captureSessions.set(page, await page.createCDPSession());
   const { data } = await captureSessions.get(page).send("Page.captureScreenshot", {
     format: "png",
@@ -340,6 +355,7 @@ async function withPage(options, fn) {
   const session = await open(options);
   try {
     await fn(session);
+    if (session.readConsole) await session.readConsole();
     if (!options.console) {
       require("node:assert").deepStrictEqual(session.messages, [], "the page's console");
     }
@@ -379,7 +395,18 @@ function saveImage(name, image) {
   savePng(capturePath(name), encodePng(image));
 }
 
+// Test options that skip a case in an engine that cannot run it, with the
+// reason: `reasons` maps an engine's name to why.
+function exempt(reasons) {
+  return reasons[engine] ? { skip: `${engine}: ${reasons[engine]}` } : {};
+}
+
 module.exports = {
+  engine,
+  exempt,
+  pageDir,
+  workDir,
+  canvasCaptures,
   open,
   withPage,
   launch,
@@ -396,6 +423,7 @@ module.exports = {
   capturePath,
   saveImage,
   encodePng,
+  decodePng,
   litPixels,
   sameRgb,
   handle,
