@@ -96,6 +96,7 @@ bench: deps-bench windows arm64
 	  -DSWARM_WEB_SINGLE_FILE=OFF >/dev/null
 	@$(EMENV) cmake --build $(WEB_BENCH_BUILD) -j $(JOBS) --target swarm_update_draw swarm
 	@SWARM_WINE_FRAME_BENCH=$(CURDIR)/$(WINDOWS_BENCH_BUILD)/bench/swarm_frame_bench.exe \
+	  SWARM_WINE_EXE=$(CURDIR)/$(WINDOWS_BUILD)/swarm.exe \
 	  SWARM_ARM64_FRAME_BENCH=$(CURDIR)/$(ARM64_BENCH_BUILD)/bench/swarm_frame_bench \
 	  SWARM_ARM64_SYSROOT=$(CURDIR)/$(ARM64_BUILD)/sysroot \
 	  WEB_BENCH=$(WEB_BENCH_BUILD) WEB_PAGE=$(abspath $(WEB_BUILD)) \

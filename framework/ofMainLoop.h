@@ -29,7 +29,8 @@ class ofMainLoop {
   bool step();
   // The exit step after the last iteration; returns the status.
   int finish();
-  // One iteration: close, or update, show once, draw, swap; then poll.
+  // One iteration: close, or update, show once, draw, swap, for each window
+  // that wants a frame; then poll, or wait a bounded time if none drew.
   void loopOnce();
   // Sets every window's close flag and sends its exit event, then the stop
   // flag and the status.

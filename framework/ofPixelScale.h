@@ -4,8 +4,9 @@
 
 // The pixel factor k, framebuffer pixels per screen unit, and the shrink
 // that keeps a window's drawing area at the size it was asked for in pixels.
-// Every window backend applies this one rule; it only tells the backend what
-// to do, the backend resizes its own window.
+// Every desktop window backend applies this one rule; it only tells the
+// backend what to do, the backend resizes its own window. (The page counts
+// its screen units in device pixels, so its k is 1 at every ratio.)
 class ofPixelScale {
  public:
   struct Size {

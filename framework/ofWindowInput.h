@@ -43,6 +43,8 @@ class ofWindowInput {
   // keeps the size it had, so that nothing drawn meanwhile collapses into
   // its corner. A real resize, even to 1 x 1, is still a new size.
   void iconified(bool iconified) { iconified_ = iconified; }
+  // Whether the window is minimised, as last reported.
+  bool isIconified() const { return iconified_; }
   // Files dropped at the last pointer position.
   void filesDropped(int count, const char** paths);
   // A close request: sends the exit event, once for the window's life.

@@ -13,7 +13,7 @@ struct ofWindowReport {
     Enter,            // the pointer entered (pressed) or left
     Scroll,           // x, y steps
     Key,              // key (and keyCode) went down (pressed) or up; repeat
-    Resize,           // the window's size x, y in screen units; the page adds its ratio
+    Resize,           // the window's size x, y in screen units
     Framebuffer,      // the framebuffer's size x, y in pixels
     Iconify,          // minimised (pressed) or restored
     CloseRequest,     // the close button
@@ -21,7 +21,6 @@ struct ofWindowReport {
     ContextRestored,  // and gave it back
   };
   double x = 0, y = 0;
-  double ratio = 1;  // the page's device pixel ratio
   int kind = None;
   int button = 0;  // the framework's numbering
   int pressed = 0;

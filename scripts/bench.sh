@@ -6,9 +6,11 @@
 # swarm_frame_bench.exe, the frame benchmark under Wine; with
 # SWARM_ARM64_FRAME_BENCH naming its arm64 build and SWARM_ARM64_SYSROOT the
 # sysroot it runs against, under qemu; with WEB_BENCH and WEB_PAGE set, the
-# same in a browser, and with WEB_PAGE_TWO_FILES (the page built with
-# swarm.wasm beside swarm.js) the page's size and time to its first frame,
-# one file against two. Extra arguments go to the frame benchmark.
+# same in a browser: the page's size and time to its first frame against a
+# bare WebGL page, and with WEB_PAGE_TWO_FILES (the page built with
+# swarm.wasm beside swarm.js) against that build too; last, the CPU share
+# visible and minimised (scripts/idle-bench.sh). Extra arguments go to the
+# frame benchmark.
 # Usage: scripts/bench.sh BUILD_DIR [--warmup N] [--frames N] [--rounds N]
 set -euo pipefail
 build=${1:?usage: $0 BUILD_DIR [frame benchmark options]}
@@ -55,8 +57,9 @@ fi
 if [[ -n ${WEB_PAGE:-} ]]; then
   NODE_PATH=$PAGE_MODULES SWARM_PAGE_DIR=$WEB_PAGE SWARM_PAGE_WORK=$PAGE_MODULES/../work \
     node "$here/../bench/web/page_bench.js"
-  if [[ -n ${WEB_PAGE_TWO_FILES:-} ]]; then
-    NODE_PATH=$PAGE_MODULES SWARM_PAGE_WORK=$PAGE_MODULES/../work \
-      node "$here/../bench/web/first_frame.js" "$WEB_PAGE" "$WEB_PAGE_TWO_FILES"
-  fi
+  NODE_PATH=$PAGE_MODULES SWARM_PAGE_WORK=$PAGE_MODULES/../work \
+    node "$here/../bench/web/first_frame.js" "$WEB_PAGE" ${WEB_PAGE_TWO_FILES:+"$WEB_PAGE_TWO_FILES"}
 fi
+# What swarm costs while nobody sees it: visible and minimised under X11,
+# weston and, with SWARM_WINE_EXE naming swarm.exe, Wine.
+"$here/idle-bench.sh" "$build/swarm" "${SWARM_WINE_EXE:-}" "$build/wine-idle"

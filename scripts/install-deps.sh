@@ -101,7 +101,8 @@ case "$target" in
   build) want=("${build[@]}") ;;
   test) want=("${build[@]}" "${x_test[@]}" "${wayland[@]}" "${install_test[@]}" "${windows_test[@]}"
     "${web[@]}" "${web_page[@]}") ;;
-  bench) want=("${build[@]}" "${x_test[@]}" "${wayland[@]}" benchmark "${web[@]}" "${web_page[@]}") ;;
+  bench) want=("${build[@]}" "${x_test[@]}" "${wayland[@]}" benchmark "${web[@]}" "${web_page[@]}"
+    "${windows_test[@]}") ;;
   soak) want=("${build[@]}" "${x_test[@]}") ;;
   package) want=("${build[@]}" "${package[@]}") ;;
   pictures) want=("${build[@]}" xvfb xdotool xwd imagemagick webp) ;;

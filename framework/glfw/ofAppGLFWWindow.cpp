@@ -118,6 +118,7 @@ bool ofAppGLFWWindow::setup(const ofGLWindowSettings& s) {
   glfwSetWindowCloseCallback(window_, &ofAppGLFWWindow::onClose);
   glfwSetScrollCallback(window_, &ofAppGLFWWindow::onScroll);
   glfwSetDropCallback(window_, &ofAppGLFWWindow::onDrop);
+  mapWatch_.start(window_);
   return true;
 }
 
@@ -140,11 +141,13 @@ void ofAppGLFWWindow::makeCurrent() {
 void ofAppGLFWWindow::show() {
   if (!window_) return;
   glfwShowWindow(window_);
+  mapWatch_.shown();
   input().scale().windowShown();
 }
 
 void ofAppGLFWWindow::close() {
   if (!window_) return;
+  mapWatch_.stop();
   pacer_.detach();
   glfwHideWindow(window_);
   glfwDestroyWindow(window_);
@@ -159,17 +162,27 @@ void ofAppGLFWWindow::swapBuffers() {
 
 void ofAppGLFWWindow::pollEvents() {
   glfwPollEvents();
+  mapWatch_.update();
   ofGLFWDisplay::check();
 }
 
-bool ofAppGLFWWindow::wantsFrame() { return pacer_.wantsFrame(); }
+bool ofAppGLFWWindow::wantsFrame() {
+  return !input().isIconified() && mapWatch_.mapped() && pacer_.wantsFrame();
+}
 
+// A closed window has nothing to wait for: the loop is about to end. Where
+// the pacer paces, its wait takes in the compositor's requests.
 void ofAppGLFWWindow::waitEvents(double timeoutSeconds) {
+  if (!window_) {
+    pollEvents();
+    return;
+  }
   if (pacer_.wait(timeoutSeconds)) {
     glfwPollEvents();
   } else {
     glfwWaitEventsTimeout(timeoutSeconds);
   }
+  mapWatch_.update();
   ofGLFWDisplay::check();
 }
 

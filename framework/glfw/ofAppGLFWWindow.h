@@ -4,6 +4,7 @@
 
 #include "ofAppBaseWindow.h"
 #include "ofGLFWFramePacer.h"
+#include "ofGLFWMapWatch.h"
 #include "ofGLRenderer.h"
 #include "ofPixelScale.h"
 
@@ -25,6 +26,8 @@ class ofAppGLFWWindow : public ofAppBaseWindow {
   void close() override;
   void swapBuffers() override;
   void pollEvents() override;
+  // Not while minimised, nor while the window manager has it unmapped, nor
+  // (Wayland) before the compositor asks for the next frame.
   bool wantsFrame() override;
   void waitEvents(double timeoutSeconds) override;
   bool getWindowShouldClose() override;
@@ -61,5 +64,6 @@ class ofAppGLFWWindow : public ofAppBaseWindow {
 
   GLFWwindow* window_ = nullptr;
   ofGLRenderer renderer_;
+  ofGLFWMapWatch mapWatch_;
   ofGLFWFramePacer pacer_;
 };

@@ -54,8 +54,9 @@ BOOL WINAPI onConsoleEvent(DWORD event) {
 
 // A GUI program (user32 loaded) gets no console events for log-off and
 // shut-down: Windows asks its top-level windows instead. A hidden window of
-// its own hears the end of the session during the loop's poll, so the frame
-// under way is complete; the run ends at the loop's next test, right after.
+// its own hears the end of the session during the loop's poll (or its wait,
+// while the window is minimised), so the frame under way is complete; the
+// run ends at the loop's next test, right after.
 // The same window takes a close request from another program (the
 // installer, taskkill without /F) as a request to end, and stays.
 LRESULT CALLBACK onSessionMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

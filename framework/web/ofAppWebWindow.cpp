@@ -17,8 +17,8 @@ extern "C" {
 int pageAttach(const char* layout);
 void pageDetach();
 int pageNextReport(ofWindowReport* out);
-void pageSetFrameSize(int width, int height);
-void pageCanvasSize(double* out);
+void pageSetFrameSize(double width, double height);
+void pageCanvasSize(int* out);
 void pageShow();
 double pageDevicePixelRatio();
 void pageCaptureTaken(const unsigned char* pixels, int size, double frame);
@@ -40,8 +40,7 @@ std::string reportLayout() {
   const auto entry = [](const char* name, std::size_t value) {
     return "\"" + std::string(name) + "\":" + std::to_string(value);
   };
-  const std::string doubles = entry("x", offsetof(R, x)) + "," + entry("y", offsetof(R, y)) + "," +
-                              entry("ratio", offsetof(R, ratio));
+  const std::string doubles = entry("x", offsetof(R, x)) + "," + entry("y", offsetof(R, y));
   const std::string ints =
       entry("kind", offsetof(R, kind)) + "," + entry("button", offsetof(R, button)) + "," +
       entry("pressed", offsetof(R, pressed)) + "," + entry("repeat", offsetof(R, repeat)) + "," +
@@ -97,28 +96,20 @@ bool ofAppWebWindow::setup(const ofGLWindowSettings& s) {
     return false;
   }
 
-  // Created at the asked size in CSS pixels; the device pixel ratio is known
-  // at once, so the pixel-factor rule fixes k and may shrink the frame. The
-  // size the canvas then has is read back, as a window system may give a
-  // window less than it asked for.
-  setCssSize({s.width, s.height});
+  // One buffer pixel per device pixel at every ratio, so k stays 1: the
+  // frame is made the asked size in device pixels, its CSS size that over
+  // the ratio. The size the canvas then has is read back, as a window system
+  // may give a window less than it asked for. The buffer the page made is
+  // kept where it has that size already.
   const double ratio = pageDevicePixelRatio();
-  const ofPixelScale::Size framebuffer{toInt(s.width * ratio), toInt(s.height * ratio)};
-  if (const auto shrink =
-          input().scale().windowCreated(css_, framebuffer, s.windowMode == OF_WINDOW)) {
-    setCssSize(*shrink);
-  }
-  double laidOut[2] = {};
+  pageSetFrameSize(s.width / ratio, s.height / ratio);
+  int laidOut[2] = {};
   pageCanvasSize(laidOut);
-  css_ = {toInt(laidOut[0]), toInt(laidOut[1])};
+  device_ = {laidOut[0], laidOut[1]};
+  emscripten_get_canvas_element_size(canvasSelector, &buffer_.width, &buffer_.height);
   refreshSize();
   renderer_.setupGraphicDefaults();
   return true;
-}
-
-void ofAppWebWindow::setCssSize(ofPixelScale::Size size) {
-  css_ = size;
-  pageSetFrameSize(size.width, size.height);
 }
 
 void ofAppWebWindow::makeCurrent() {
@@ -128,7 +119,6 @@ void ofAppWebWindow::makeCurrent() {
 void ofAppWebWindow::show() {
   if (!attached_) return;
   pageShow();
-  input().scale().windowShown();
 }
 
 // The canvas keeps the last frame: a page has no window to take away.
@@ -165,9 +155,9 @@ void ofAppWebWindow::pollEvents() {
   while (attached_ && pageNextReport(&report_)) deliver(report_);
 }
 
-// The drawing buffer follows the stored size times k.
+// The drawing buffer follows the stored size (k is 1).
 void ofAppWebWindow::refreshSize() {
-  input().setStoredSize(css_.width, css_.height);
+  input().setStoredSize(device_.width, device_.height);
   const ofPixelScale::Size want{getWidth(), getHeight()};
   if (want.width != buffer_.width || want.height != buffer_.height) {
     emscripten_set_canvas_element_size(canvasSelector, want.width, want.height);
@@ -180,15 +170,10 @@ void ofAppWebWindow::deliver(ofWindowReport& r) {
   if (ofDeliverReport(input(), r)) return;
   switch (r.kind) {
     case ofWindowReport::Resize: {
-      const ofPixelScale::Size css{toInt(r.x), toInt(r.y)};
-      if (css.width != css_.width || css.height != css_.height) {
-        css_ = css;
-        input().resized(css.width, css.height);
-        refreshSize();
-      }
-      const ofPixelScale::Size framebuffer{toInt(r.x * r.ratio), toInt(r.y * r.ratio)};
-      if (const auto shrink = input().scale().framebufferResized(css_, framebuffer)) {
-        setCssSize(*shrink);
+      const ofPixelScale::Size device{toInt(r.x), toInt(r.y)};
+      if (device.width != device_.width || device.height != device_.height) {
+        device_ = device;
+        input().resized(device.width, device.height);
         refreshSize();
       }
       break;

@@ -9,8 +9,9 @@
 
 // The window backend of the page: the canvas `#canvas` inside its frame (the
 // frame carries the resize handle), a WebGL 1 context, and the page's
-// pointer, keyboard and size reports. Screen units are CSS pixels; the
-// drawing buffer is the CSS size times the pixel factor k. Like the GLFW
+// pointer, keyboard and size reports. Screen units are device pixels (CSS
+// pixels times devicePixelRatio), so k is 1 and the drawing buffer has one
+// pixel per device pixel at every ratio, whole or not. Like the GLFW
 // backend it only translates: the reports, queued by the page's listeners,
 // are delivered to input() at the poll. Where the browser takes the context
 // away, nothing is drawn until it gives it back; then the renderer makes its
@@ -56,13 +57,12 @@ class ofAppWebWindow : public ofAppBaseWindow {
  private:
   void deliver(ofWindowReport& report);
   void restoreGraphics();
-  void setCssSize(ofPixelScale::Size size);
   void takeCapture();
 
   int context_ = 0;
   bool attached_ = false;
   bool shouldClose_ = false;
-  ofPixelScale::Size css_;
+  ofPixelScale::Size device_;
   ofPixelScale::Size buffer_;
   ofWindowReport report_;
   struct Capture {

@@ -3,12 +3,15 @@
 // attach, by name, so that the two sides cannot disagree.
 mergeInto(LibraryManager.library, {
   // Listens on the canvas (pointer, wheel, the context's loss and return), on
-  // the page (keys) and watches the canvas's CSS size; each report is queued
-  // for the next poll. Pointer capture keeps a drag's positions coming from
-  // outside the canvas, unclipped. A finger or a pen has no position before
-  // it lands, so its landing is reported as a motion there, then the press.
-  // A lost context is let be restored (the default refused) and the page told
-  // at once. The frame, the canvas's parent, is hidden until the show.
+  // the page (keys) and watches the canvas's size in device pixels; each
+  // report is queued for the next poll. Positions are CSS pixels from the
+  // canvas's top-left corner times devicePixelRatio: device pixels, the
+  // window's screen units here. Pointer capture keeps a drag's positions
+  // coming from outside the canvas, unclipped. A finger or a pen has no
+  // position before it lands, so its landing is reported as a motion there,
+  // then the press. A lost context is let be restored (the default refused)
+  // and the page told at once. The frame, the canvas's parent, is hidden
+  // until the show.
   // `layout` is ofWindowReport's layout as JSON: the offsets of its numbers,
   // its key name's offset and size, and the numbers of its kinds.
   pageAttach: function(layout) {
@@ -31,9 +34,13 @@ mergeInto(LibraryManager.library, {
       w.listeners.push([target, type, f]);
     };
     var buttonMask = [1, 4, 2, 8, 16];
-    listen(canvas, "pointermove", function(e) {
+    var moved = function(e) {
       var box = canvas.getBoundingClientRect();
-      push({kind: Move, x: e.clientX - box.left, y: e.clientY - box.top});
+      var ratio = window.devicePixelRatio || 1;
+      push({kind: Move, x: (e.clientX - box.left) * ratio, y: (e.clientY - box.top) * ratio});
+    };
+    listen(canvas, "pointermove", function(e) {
+      moved(e);
       // A second button pressed or released while another is held.
       if (e.button >= 0) {
         push({kind: Button, button: e.button, pressed: (e.buttons & buttonMask[e.button]) ? 1 : 0});
@@ -42,10 +49,7 @@ mergeInto(LibraryManager.library, {
     listen(canvas, "pointerdown", function(e) {
       canvas.setPointerCapture(e.pointerId);
       e.preventDefault();
-      if (e.pointerType != "mouse") {
-        var box = canvas.getBoundingClientRect();
-        push({kind: Move, x: e.clientX - box.left, y: e.clientY - box.top});
-      }
+      if (e.pointerType != "mouse") moved(e);
       push({kind: Button, button: e.button, pressed: 1});
     });
     listen(canvas, "pointerup", function(e) { push({kind: Button, button: e.button, pressed: 0}); });
@@ -73,11 +77,27 @@ mergeInto(LibraryManager.library, {
     };
     listen(window, "keydown", key(1));
     listen(window, "keyup", key(0));
+    // The browser's own count of the device pixels where it has one (it also
+    // tells of a new ratio), else the CSS size times the ratio, rounded. A
+    // count more than a pixel away from that is not one: under Chromium's
+    // emulation of a ratio it is the CSS size.
     w.observer = new ResizeObserver(function(entries) {
-      var box = entries[entries.length - 1].contentRect;
-      push({kind: Resize, x: box.width, y: box.height, ratio: window.devicePixelRatio || 1});
+      var entry = entries[entries.length - 1];
+      var ratio = window.devicePixelRatio || 1;
+      var css = entry.contentRect;
+      var size = [Math.round(css.width * ratio), Math.round(css.height * ratio)];
+      var device = entry.devicePixelContentBoxSize && entry.devicePixelContentBoxSize[0];
+      if (device && Math.abs(device.inlineSize - css.width * ratio) < 1 &&
+          Math.abs(device.blockSize - css.height * ratio) < 1) {
+        size = [device.inlineSize, device.blockSize];
+      }
+      push({kind: Resize, x: size[0], y: size[1]});
     });
-    w.observer.observe(canvas);
+    try {
+      w.observer.observe(canvas, {box: "device-pixel-content-box"});
+    } catch (e) {
+      w.observer.observe(canvas);
+    }
     return 1;
   },
 
@@ -92,14 +112,13 @@ mergeInto(LibraryManager.library, {
   },
 
   // Writes the oldest queued report into the ofWindowReport at `out`; 0 when
-  // there is none. A number the report does not give is written 0, the ratio
-  // 1. A key name that is not printable ASCII, or longer than the field, is
+  // there is none. A number the report does not give is written 0. A key name that is not printable ASCII, or longer than the field, is
   // written empty.
   pageNextReport: function(out) {
     var w = Module.ofWebWindow;
     if (!w || w.queue.length == 0) return 0;
     var r = w.queue.shift(), L = w.layout;
-    for (var d in L.doubles) HEAPF64[(out + L.doubles[d]) >> 3] = r[d] || (d == "ratio" ? 1 : 0);
+    for (var d in L.doubles) HEAPF64[(out + L.doubles[d]) >> 3] = r[d] || 0;
     for (var i in L.ints) HEAP32[(out + L.ints[i]) >> 2] = r[i] || 0;
     var name = r.keyName || "", at = out + L.keyName[0];
     var n = name.length >= L.keyName[1] ? 0 : name.length;
@@ -118,12 +137,15 @@ mergeInto(LibraryManager.library, {
     frame.style.height = height + "px";
   },
 
-  // The canvas's CSS size as laid out, which the page may keep below the
-  // frame's (a screen narrower than the frame): width and height into `out`.
+  // The canvas's size in device pixels as laid out (the page may keep it
+  // below the frame's, on a screen narrower than the frame): its CSS size
+  // times the ratio, rounded, into `out`. The size observer's first report
+  // follows with the browser's own count.
   pageCanvasSize: function(out) {
     var box = Module.ofWebWindow.canvas.getBoundingClientRect();
-    HEAPF64[out >> 3] = box.width;
-    HEAPF64[(out >> 3) + 1] = box.height;
+    var ratio = window.devicePixelRatio || 1;
+    HEAP32[out >> 2] = Math.round(box.width * ratio);
+    HEAP32[(out >> 2) + 1] = Math.round(box.height * ratio);
   },
 
   pageShow: function() { Module.ofWebWindow.frame.style.visibility = "visible"; },

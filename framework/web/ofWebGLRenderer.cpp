@@ -60,15 +60,13 @@ bool reached(GLuint object, GLenum status, void (*getStatus)(GLuint, GLenum, GLi
   return false;
 }
 
+// The compile's result is asked for only when the link fails: each question
+// waits for the browser's GPU process, which at the start is still setting
+// the context up.
 GLuint compile(GLenum type, const char* source) {
   const GLuint shader = glCreateShader(type);
   glShaderSource(shader, 1, &source, nullptr);
   glCompileShader(shader);
-  if (!reached(shader, GL_COMPILE_STATUS, &glGetShaderiv, &glGetShaderInfoLog,
-               "couldn't compile a shader: ")) {
-    glDeleteShader(shader);
-    return 0;
-  }
   return shader;
 }
 }  // namespace
@@ -76,23 +74,25 @@ GLuint compile(GLenum type, const char* source) {
 bool ofWebGLRenderer::createProgram() {
   const GLuint vs = compile(GL_VERTEX_SHADER, vertexShader);
   const GLuint fs = compile(GL_FRAGMENT_SHADER, fragmentShader);
-  if (!vs || !fs) {
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    return false;
-  }
   program_ = glCreateProgram();
   glAttachShader(program_, vs);
   glAttachShader(program_, fs);
   glBindAttribLocation(program_, positionAttribute, "position");
   glBindAttribLocation(program_, colorAttribute, "color");
   glLinkProgram(program_);
+  GLint linked = GL_FALSE;
+  glGetProgramiv(program_, GL_LINK_STATUS, &linked);
+  if (linked != GL_TRUE) {
+    reached(vs, GL_COMPILE_STATUS, &glGetShaderiv, &glGetShaderInfoLog,
+            "couldn't compile the vertex shader: ");
+    reached(fs, GL_COMPILE_STATUS, &glGetShaderiv, &glGetShaderInfoLog,
+            "couldn't compile the fragment shader: ");
+    reached(program_, GL_LINK_STATUS, &glGetProgramiv, &glGetProgramInfoLog,
+            "couldn't link the shaders: ");
+  }
   glDeleteShader(vs);
   glDeleteShader(fs);
-  if (!reached(program_, GL_LINK_STATUS, &glGetProgramiv, &glGetProgramInfoLog,
-               "couldn't link the shaders: ")) {
-    return false;
-  }
+  if (linked != GL_TRUE) return false;
   viewSizeLocation_ = glGetUniformLocation(program_, "viewSize");
   glGenBuffers(1, &buffer_);
   glBindBuffer(GL_ARRAY_BUFFER, buffer_);

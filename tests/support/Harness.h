@@ -58,8 +58,8 @@ struct CallJournal {
   // Appends to `trace` the window's and the renderer's calls not yet in it.
   void sync() {
     // Names in the order of ScriptedWindow::Call and RecordingRenderer::Op.
-    static const char* const windowCalls[] = {"Setup", "MakeCurrent", "Show",       "Close",
-                                              "Swap",  "Poll",        "RefreshSize"};
+    static const char* const windowCalls[] = {"Setup", "MakeCurrent", "Show",        "Close",
+                                              "Swap",  "Poll",        "RefreshSize", "Wait"};
     static const char* const rendererOps[] = {"SetupDefaults", "StartRender",   "FinishRender",
                                               "Viewport",      "SetupScreen",   "Clear",
                                               "SetColor",      "DrawRectangle", "Flush"};

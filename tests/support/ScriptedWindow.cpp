@@ -72,6 +72,17 @@ void ScriptedWindow::setSystemSize(int width, int height) {
 void ScriptedWindow::pollEvents() {
   record(Call::Poll);
   ++polls;
+  deliverQueued();
+}
+
+void ScriptedWindow::waitEvents(double timeoutSeconds) {
+  record(Call::Wait);
+  ++waits;
+  lastWaitSeconds = timeoutSeconds;
+  deliverQueued();
+}
+
+void ScriptedWindow::deliverQueued() {
   if (closed) {
     queue_.clear();
     return;
@@ -163,6 +174,9 @@ void ScriptedWindow::queueIconify(bool iconified) {
   queue(r);
 }
 void ScriptedWindow::queueClose() { queue(report(ofWindowReport::CloseRequest)); }
+void ScriptedWindow::queueFramesWanted(bool wanted) {
+  queueAction([this, wanted] { framesWanted = wanted; });
+}
 void ScriptedWindow::queueAction(std::function<void()> action) {
   queue_.push_back({report(ofWindowReport::None), std::move(action)});
 }

@@ -14,7 +14,7 @@
 // Nothing allocates per frame once constructed (queues are reserved).
 class ScriptedWindow : public ofAppBaseWindow {
  public:
-  enum class Call { Setup, MakeCurrent, Show, Close, Swap, Poll, RefreshSize };
+  enum class Call { Setup, MakeCurrent, Show, Close, Swap, Poll, RefreshSize, Wait };
 
   // The window system's size in screen units and the screen's pixels per
   // unit. Without scaleKnownAtCreation the window system tells the density
@@ -29,6 +29,9 @@ class ScriptedWindow : public ofAppBaseWindow {
   void close() override;
   void swapBuffers() override;
   void pollEvents() override;
+  // Records the wait and its timeout, then delivers as pollEvents does.
+  void waitEvents(double timeoutSeconds) override;
+  bool wantsFrame() override { return framesWanted; }
   bool getWindowShouldClose() override { return shouldClose_; }
   void setWindowShouldClose() override { shouldClose_ = true; }
   void refreshSize() override;
@@ -45,7 +48,10 @@ class ScriptedWindow : public ofAppBaseWindow {
   // The user minimised or restored the window. Minimised it measures 0 x 0
   // and says so, as GLFW does on Windows; restored, it has its size again.
   void queueIconify(bool iconified);
-  void queueClose();                               // the close button
+  void queueClose();  // the close button
+  // The window system says whether a frame drawn now would be seen:
+  // minimised, on another workspace, or back in view.
+  void queueFramesWanted(bool wanted);
   void queueAction(std::function<void()> action);  // anything else, e.g. raise()
 
   // Changes the window system's size without a report (read at refreshSize).
@@ -58,11 +64,15 @@ class ScriptedWindow : public ofAppBaseWindow {
   // Makes setup fail, as a window system without a display would.
   bool failSetup = false;
   bool visible = false;
+  // What wantsFrame answers; queueFramesWanted changes it at a poll.
+  bool framesWanted = true;
   bool closed = false;
   RecordingRenderer recorder;
   std::vector<Call> calls;
   int swaps = 0;
   int polls = 0;
+  int waits = 0;
+  double lastWaitSeconds = 0;
 
   // How often each call was made.
   int count(Call call) const;
@@ -82,6 +92,8 @@ class ScriptedWindow : public ofAppBaseWindow {
     if (recordCalls_ && calls.size() < calls.capacity()) calls.push_back(call);
   }
   void deliver(const Queued& queued);
+  // Delivers the queued reports, in order.
+  void deliverQueued();
   void queue(ofWindowReport report);
   // The window's framebuffer in pixels, reported to the pixel-factor rule.
   void reportFramebuffer(int width, int height);

@@ -125,14 +125,15 @@ TEST(Escape, OtherKeysAndItsReleaseDoNothing) {
 }
 
 // The close button: exit during the poll; the next iteration closes the
-// window without update or draw, and the loop ends after its poll.
+// window without update or draw and, having drawn nothing, waits instead of
+// polling; then the loop ends.
 TEST(CloseButton, ClosesTheWindowInTheNextIterationWithoutAFrame) {
   ScriptedRun run;
   run.at("draw", 2, [&] { run.window->queueClose(); });
   EXPECT_EQ(run(), 0);
   EXPECT_EQ(fromLast(run.journal->trace, "draw"),
             (Lines{"draw 0 0 1024x768", "window: Swap Poll", "renderer: FinishRender", "exit",
-                   "window: Close Poll", "destroyed"}));
+                   "window: Close Wait", "destroyed"}));
   EXPECT_EQ(run.journal->count("update"), 2);
   EXPECT_TRUE(run.window->closed);
   EXPECT_FALSE(run.window->visible);

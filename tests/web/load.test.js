@@ -38,11 +38,14 @@ function pageCopy(name, change) {
   return dir;
 }
 
-// Overwrites part of the WebAssembly that swarm.js carries as base64.
+// Overwrites part of the WebAssembly that swarm.js carries as base64: its
+// first sections, just past the header, which every engine reads before it
+// compiles anything (WebKit checks a function's code only when it runs).
 function damageWasm(script) {
-  const start = script.indexOf("data:application/octet-stream;base64,");
+  // The module's base64 begins with its magic number, "\0asm".
+  const start = script.indexOf("data:application/octet-stream;base64,AGFzbQ");
   assert.ok(start > 0, "no WebAssembly inside swarm.js");
-  const at = start + 37 + 2000;
+  const at = start + 37 + 12;
   return script.slice(0, at) + "A".repeat(16) + script.slice(at + 16);
 }
 
@@ -99,19 +102,9 @@ const cases = [
     name: "the WebAssembly inside swarm.js damaged",
     dir: () => pageCopy("damaged", damageWasm),
     status: damaged,
-    console: [
-      /^error: failed to asynchronously prepare wasm: CompileError/,
-      /^error: Aborted\(CompileError/,
-      /^page error: Aborted\(CompileError/,
-    ],
-    // Firefox names the uncaught error's kind.
-    engines: {
-      firefox: [
-        /^error: failed to asynchronously prepare wasm: CompileError/,
-        /^error: Aborted\(CompileError/,
-        /^page error: RuntimeError: Aborted\(CompileError/,
-      ],
-    },
+    // Compiled as swarm.js runs: the runtime's line, then the error itself,
+    // in each engine's words.
+    console: [/^error: failed to compile wasm module: CompileError/, /^page error: (WebAssembly\.Module|CompileError)\b/],
   },
   {
     name: "JavaScript turned off",
@@ -124,6 +117,25 @@ const cases = [
       firefox: "JavaScript is turned off through CDP (Emulation.setScriptExecutionDisabled), which only Chromium has",
       webkit: "JavaScript is turned off through CDP (Emulation.setScriptExecutionDisabled), which only Chromium has",
     },
+  },
+  {
+    // Where a shader does not compile, the link fails and says why.
+    name: "a fragment shader that does not compile",
+    setUp: () => {
+      const shaderSource = WebGLRenderingContext.prototype.shaderSource;
+      WebGLRenderingContext.prototype.shaderSource = function (shader, source) {
+        const broken = /gl_FragColor/.test(source) ? source.replace("= vColor", "= vColour") : source;
+        return shaderSource.call(this, shader, broken);
+      };
+    },
+    status: "The swarm has stopped after an error (status 1). Reload the page to start it again.",
+    // The compiler's message may take several lines, in each engine's words.
+    console: [
+      /^error: \[ error \] ofWebGLRenderer: couldn't compile the fragment shader: /,
+      /^error: \[ error \] ofWebGLRenderer: couldn't link the shaders: /,
+      /^error: (?!\[)/,
+    ],
+    ended: 1,
   },
   {
     name: "a browser without WebAssembly",

@@ -11,8 +11,8 @@ const assert = require("node:assert");
 const web = require("./page.js");
 const px = require("./pixels.js");
 
-// Portrait sizes in CSS pixels. The pixel-factor rule makes the frame
-// 1024 / k x 768 / k; on the narrow phone that is wider than the screen.
+// Portrait sizes in CSS pixels. The frame is 1024 / k x 768 / k CSS pixels,
+// its buffer 1024 x 768; on the narrow phone that is wider than the screen.
 const devices = [
   { name: "a phone (390 x 844 at ratio 3)", width: 390, height: 844, k: 3 },
   { name: "a tablet (820 x 1180 at ratio 2)", width: 820, height: 1180, k: 2 },
@@ -28,6 +28,10 @@ function metrics({ width, height, k }, landscape) {
     screenOrientation: landscape ? { type: "landscapePrimary", angle: 90 } : { type: "portraitPrimary", angle: 0 },
   };
 }
+
+// The browser at the device's ratio, as well as emulating it: only then does
+// it place a canvas of fractional CSS size on whole device pixels.
+const realRatio = (device) => [`--force-device-scale-factor=${device.k}`];
 
 async function emulate(cdp, device, landscape) {
   await cdp.send("Emulation.setDeviceMetricsOverride", metrics(device, landscape));
@@ -47,8 +51,8 @@ async function checkLayout(page, device, landscape, name) {
       return (
         innerWidth === width &&
         innerHeight === height &&
-        canvas.width === box.width * k &&
-        canvas.height === box.height * k &&
+        Math.abs(canvas.width - box.width * k) <= 1 &&
+        Math.abs(canvas.height - box.height * k) <= 1 &&
         swarm.width() === canvas.width &&
         swarm.height() === canvas.height
       );
@@ -89,7 +93,7 @@ async function checkLayout(page, device, landscape, name) {
 
 for (const device of devices) {
   test(`${device.name}, turned to landscape and back`, () =>
-    web.withPage({ emulate: (cdp) => emulate(cdp, device, false) }, async ({ page, cdp }) => {
+    web.withPage({ emulate: (cdp) => emulate(cdp, device, false), args: realRatio(device) }, async ({ page, cdp }) => {
       await web.started(page);
       const portrait = await checkLayout(page, device, false, `${device.name} portrait`);
       await cdp.send("Emulation.setDeviceMetricsOverride", metrics(device, true));
@@ -116,3 +120,14 @@ for (const device of devices) {
       assert.ok(disc < 0.25, `the disc at ${disc.toFixed(2)} of the mean`);
     }));
 }
+
+// A phone has no Escape key: the status line speaks of the finger, until a
+// key is pressed on a keyboard attached to it.
+test("on a touch screen the status line tells of the finger, not of Escape", () =>
+  web.withPage({ emulate: (cdp) => emulate(cdp, devices[0], false) }, async ({ page }) => {
+    await web.started(page);
+    const status = () => page.$eval("#status", (e) => e.textContent);
+    assert.strictEqual(await status(), "The squares follow your finger.");
+    await page.keyboard.press("Shift");
+    assert.strictEqual(await status(), "The squares follow the pointer; Escape ends the run.");
+  }));

@@ -1,13 +1,17 @@
 #pragma once
 
+#include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "Desktop.h"
 #include "SwarmRun.h"
 
 // swarm.exe (or another Windows program) through wine64 in the tests' shared
@@ -91,6 +95,38 @@ inline Ran runInWine(const std::string& display, const std::vector<std::string>&
   return {status ? exitCode(*status) : -1, child.out()};
 }
 
+// The tests' wineserver: the one working in the directory that Wine names
+// after the prefix's device and inode (server-DEV-INODE, in hex); 0 when
+// none runs.
+inline pid_t wineServer() {
+  struct stat prefix;
+  const std::string path = std::string(SWARM_WINE_DIR) + "/wine-prefix";
+  if (stat(path.c_str(), &prefix) != 0) return 0;
+  std::ostringstream name;
+  name << "/server-" << std::hex << prefix.st_dev << "-" << prefix.st_ino;
+  const std::string suffix = name.str();
+  DIR* proc = opendir("/proc");
+  if (!proc) return 0;
+  pid_t found = 0;
+  while (dirent* entry = readdir(proc)) {
+    const pid_t pid = std::atoi(entry->d_name);
+    if (pid <= 0) continue;
+    std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+    std::string command;
+    std::getline(comm, command);
+    if (command.rfind("wineserver", 0) != 0) continue;
+    char cwd[4096];
+    const ssize_t n = readlink(("/proc/" + std::to_string(pid) + "/cwd").c_str(), cwd, sizeof cwd);
+    const std::string dir(cwd, n > 0 ? static_cast<std::size_t>(n) : 0);
+    if (dir.size() >= suffix.size() &&
+        dir.compare(dir.size() - suffix.size(), suffix.size(), suffix) == 0) {
+      found = pid;
+    }
+  }
+  closedir(proc);
+  return found;
+}
+
 // Where Wine keeps drive C: of the tests' prefix.
 inline std::string driveC() { return std::string(SWARM_WINE_DIR) + "/wine-prefix/drive_c"; }
 
@@ -105,19 +141,8 @@ inline bool exists(const std::string& path) {
   return stat(path.c_str(), &s) == 0;
 }
 
-// A window manager on the session's display, as a desktop has (Debian's
-// openbox, its settings in the build tree), ready once it manages the screen.
+// A window manager on the session's display, as a desktop has, its settings
+// in the build tree.
 inline testing::AssertionResult startWindowManager(XSession& session, ChildProcess& wm) {
-  const std::string home = std::string(SWARM_WINE_DIR) + "/openbox-home";
-  mkdir(home.c_str(), 0755);
-  if (!wm.start({"openbox"}, {{"DISPLAY", session.display()}, {"HOME", home}})) {
-    return testing::AssertionFailure() << "openbox did not start";
-  }
-  for (const double deadline = now() + patienceSeconds; now() < deadline && wm.alive();
-       sleepFor(0.01)) {
-    if (!session.x().cardinals(session.x().root(), "_NET_SUPPORTING_WM_CHECK").empty()) {
-      return testing::AssertionSuccess();
-    }
-  }
-  return testing::AssertionFailure() << "openbox did not take the screen: " << wm.err();
+  return startWindowManager(session, wm, std::string(SWARM_WINE_DIR) + "/openbox-home");
 }

@@ -19,6 +19,11 @@
 //   wine_probe version FILE
 //     The version resource of FILE: "FileVersion a.b.c.d", "ProductVersion
 //     a.b.c.d", then "NAME=VALUE" for each string of its English block.
+//   wine_probe end-session
+//     Ends the session for the windows of class "swarm session" (swarm's
+//     hidden window that hears it) as Windows does at log-off: asks each
+//     (WM_QUERYENDSESSION), then tells it (WM_ENDSESSION); prints
+//     "ended N", the number of windows told.
 #include <windows.h>
 
 #include <cstdio>
@@ -191,6 +196,21 @@ int version(const wchar_t* file) {
   }
   return 0;
 }
+int endSession() {
+  int told = 0;
+  for (HWND window = FindWindowExW(nullptr, nullptr, L"swarm session", nullptr); window;
+       window = FindWindowExW(nullptr, window, L"swarm session", nullptr)) {
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 5000,
+                        &result);
+    if (SendMessageTimeoutW(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 5000,
+                            &result)) {
+      ++told;
+    }
+  }
+  answer("ended " + std::to_string(told));
+  return told > 0 ? 0 : 1;
+}
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -203,9 +223,10 @@ int wmain(int argc, wchar_t** argv) {
   }
   if (what == L"texts" && argc == 3) return texts(argv[2]);
   if (what == L"version" && argc == 3) return version(argv[2]);
+  if (what == L"end-session" && argc == 2) return endSession();
   std::fputs(
       "usage: wine_probe console attach|inherit PROGRAM [ARGS...] | texts TITLE | "
-      "version FILE\n",
+      "version FILE | end-session\n",
       stderr);
   return 2;
 }

@@ -13,6 +13,7 @@
 #include <regex>
 #include <vector>
 
+#include "ProcessTime.h"
 #include "StaysThenFollows.h"
 #include "WineRun.h"
 
@@ -75,22 +76,6 @@ int cornerGreen(const Image& image) {
     for (int x = 0; x < 32 && x < image.width; ++x) most = std::max(most, image.at(x, y).g);
   }
   return most;
-}
-
-// The processor time the process has used so far, in seconds (its threads'
-// user and system time, from /proc).
-double processorSeconds(pid_t pid) {
-  const std::string stat = fileText("/proc/" + std::to_string(pid) + "/stat");
-  const std::size_t end = stat.rfind(')');
-  if (end == std::string::npos) return 0;
-  std::istringstream fields(stat.substr(end + 2));
-  std::string field;
-  double ticks = 0;
-  // Fields 3 on after the name: utime and stime are the 14th and 15th.
-  for (int n = 3; n <= 15 && fields >> field; ++n) {
-    if (n >= 14) ticks += std::stod(field);
-  }
-  return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 }  // namespace
@@ -214,14 +199,14 @@ TEST(Window, MinimisedAndRestoredShowsNoStreakFromTheCorner) {
     sleepFor(0.01);
   }
   ASSERT_EQ(state(), 3ul) << "not minimised";
-  // While minimised nothing reaches the screen: the program's processor time
-  // tells that it runs on, relocating squares.
-  const double used = processorSeconds(run.session.app().pid());
-  for (const double deadline = now() + patienceSeconds;
-       processorSeconds(run.session.app().pid()) < used + 2 && now() < deadline;) {
-    sleepFor(0.01);
-  }
-  ASSERT_GE(processorSeconds(run.session.app().pid()), used + 2) << "stopped while minimised";
+  // While minimised nothing reaches the screen and the program rests: with
+  // the wineserver it spends a small share of one core (a loop that went on
+  // drawing, or spinning on the 0 x 0 window, spends 25 % and more).
+  const pid_t server = wineServer();
+  ASSERT_NE(server, 0) << "no wineserver for the tests' prefix";
+  sleepFor(0.5);
+  EXPECT_LT(processorShare({run.session.app().pid(), server}, 2), 10)
+      << "% of one core while minimised, swarm.exe and wineserver";
   ASSERT_TRUE(run.session.app().alive());
 
   ASSERT_TRUE(run.session.xdotool({"windowactivate", std::to_string(window)}));
@@ -277,17 +262,50 @@ TEST_P(StopTrigger, EndsTheRunWithStatusZeroAndNoOutput) {
   EXPECT_EQ(run.session.app().err().find("default_ctrl_handler"), std::string::npos);
 }
 
+// Each trigger but Escape (a minimised window has no keyboard focus), sent
+// while the window is minimised under a window manager, ends the run within
+// half a second, with status 0 and without a word.
+TEST_P(StopTrigger, EndsTheRunWithinHalfASecondWhileMinimised) {
+  const WineStopCase& c = GetParam();
+  if (std::string(c.name) == "Escape") GTEST_SKIP() << "no keyboard focus while minimised";
+  std::string exe = SWARM_WINDOWS_EXE;
+  if (c.consoleProgram) {
+    exe = consoleTwin();
+    ASSERT_FALSE(exe.empty()) << "could not make the console copy of " << SWARM_WINDOWS_EXE;
+  }
+  WineRun run;
+  ASSERT_TRUE(run.session.start());
+  ChildProcess windowManager;
+  ASSERT_TRUE(startWindowManager(run.session, windowManager));
+  ASSERT_TRUE(run.start(exe, {{"WINEDEBUG", "-all,fixme+console"}}));
+  ASSERT_TRUE(minimised().hide(run.session)) << "not minimised";
+  sleepFor(0.3);  // resting by now
+  ASSERT_TRUE(c.trigger(run.session));
+  EXPECT_TRUE(exitsCleanly(run.session.app(), 0.5));
+  EXPECT_EQ(run.session.app().err().find("default_ctrl_handler"), std::string::npos);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     All, StopTrigger,
-    testing::Values(WineStopCase{"Escape",
-                                 [](XSession& s) {
-                                   return s.xdotool({"key", "Escape"});
-                                 },
-                                 false},
-                    WineStopCase{"CloseRequest",
-                                 [](XSession& s) { return s.x().requestClose(s.window()); }, false},
-                    WineStopCase{"CtrlC", [](XSession& s) { return s.app().signal(SIGINT); },
-                                 true}),
+    testing::Values(
+        WineStopCase{"Escape",
+                     [](XSession& s) {
+                       return s.xdotool({"key", "Escape"});
+                     },
+                     false},
+        WineStopCase{"CloseRequest", [](XSession& s) { return s.x().requestClose(s.window()); },
+                     false},
+        WineStopCase{"CtrlC", [](XSession& s) { return s.app().signal(SIGINT); }, true},
+        WineStopCase{"Taskkill",
+                     [](XSession& s) {
+                       return runInWine(s.display(), {"taskkill", "/IM", "swarm.exe"}).code == 0;
+                     },
+                     false},
+        WineStopCase{"EndOfSession",
+                     [](XSession& s) {
+                       return runInWine(s.display(), {SWARM_WINE_PROBE, "end-session"}).code == 0;
+                     },
+                     false}),
     [](const testing::TestParamInfo<WineStopCase>& info) { return std::string(info.param.name); });
 
 // The error lines of a start without OpenGL, GLFW's first: each in the log's
