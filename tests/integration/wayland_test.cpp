@@ -582,8 +582,11 @@ TEST(WaylandMinimised, BroughtBackDrawsAgainAtOnce) {
       outputUntil(run, 3, [&](const Image& image) { return !(withoutCursor(image) == first); })
           .second)
       << "the window shows the same frame for 3 s";
+  // Shown again it ends after the frame under way, which the sanitizer build
+  // on a busy machine may take longer than half a second to finish; the stops
+  // while hidden are timed above.
   ASSERT_TRUE(run.session.app().signal(SIGTERM));
-  EXPECT_TRUE(run.endsCleanly(hiddenExitLimit));
+  EXPECT_TRUE(run.endsCleanly());
 }
 
 }  // namespace
