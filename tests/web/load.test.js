@@ -57,6 +57,7 @@ const noWasm =
   "This browser is too old to run the swarm: it has no WebAssembly. Open the page in a current browser.";
 
 // `console`: a pattern for each line the console must show, in any order;
+// `mayShow`: lines it may show besides, where emscripten's versions differ;
 // `engines`: other lines where an engine's own words differ from
 // Chromium's; `exempt`: why an engine cannot run the case.
 const cases = [
@@ -102,9 +103,11 @@ const cases = [
     name: "the WebAssembly inside swarm.js damaged",
     dir: () => pageCopy("damaged", damageWasm),
     status: damaged,
-    // Compiled as swarm.js runs: the runtime's line, then the error itself,
-    // in each engine's words.
-    console: [/^error: failed to compile wasm module: CompileError/, /^page error: (WebAssembly\.Module|CompileError)\b/],
+    // Compiled as swarm.js runs: the error itself, in each engine's words.
+    console: [/^page error: (WebAssembly\.Module|CompileError)\b/],
+    // Debian 12's emscripten (3.1.6) writes a line of its runtime first;
+    // Debian 13's (3.1.69) only throws.
+    mayShow: [/^error: failed to compile wasm module: CompileError/],
   },
   {
     name: "JavaScript turned off",
@@ -159,8 +162,9 @@ for (const c of cases) {
         }
         assert.strictEqual(await page.$eval("#status", (e) => e.textContent), c.status);
         await web.consoleShows(messages, expected);
+        const allowed = expected.concat(c.mayShow || []);
         for (const line of messages) {
-          assert.ok(expected.some((p) => p.test(line)), `a console line not expected: ${line}`);
+          assert.ok(allowed.some((p) => p.test(line)), `a console line not expected: ${line}`);
         }
         for (const p of expected) {
           assert.ok(messages.some((line) => p.test(line)), `no console line ${p}: ${messages.join(" | ")}`);
