@@ -23,15 +23,8 @@ fi
 bench=$(dirname "$swarm")/bench
 libdir=$(cat "$bench/wayland-glfw-libdir")
 iconify=$(cat "$bench/iconify-library")
-ticks() { awk '{ sub(/.*\) /, ""); print $12 + $13 }' "/proc/$1/stat"; }
-share() { # of process $1 over $seconds s, in % of one core
-  local before after
-  before=$(ticks "$1")
-  sleep "$seconds"
-  after=$(ticks "$1")
-  awk -v d=$((after - before)) -v hz="$(getconf CLK_TCK)" -v s="$seconds" \
-    'BEGIN { printf "%.1f", 100 * d / hz / s }'
-}
+# shellcheck source=cpu-share.sh
+source "$here/cpu-share.sh"
 
 LD_LIBRARY_PATH=$libdir${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH} LD_PRELOAD=$iconify \
   "$swarm" >/dev/null 2>&1 &
@@ -45,4 +38,4 @@ minimised=$(share "$app")
 kill -TERM "$app"
 wait "$app"
 trap - EXIT
-printf '%-24s %10.1f %10.1f\n' "Wayland (weston)" "$visible" "$minimised"
+row "Wayland (weston)" "$visible" "$minimised"

@@ -21,18 +21,8 @@ exe=${2:-}
 wine_dir=${3:-}
 seconds=${4:-10}
 
-# One process's utime + stime, in clock ticks.
-ticks() { awk '{ sub(/.*\) /, ""); print $12 + $13 }' "/proc/$1/stat"; }
-# The CPU share of the processes named over `seconds`, in % of one core.
-share() {
-  local before=0 after=0 pid
-  for pid in "$@"; do before=$((before + $(ticks "$pid"))); done
-  sleep "$seconds"
-  for pid in "$@"; do after=$((after + $(ticks "$pid"))); done
-  awk -v d=$((after - before)) -v hz="$(getconf CLK_TCK)" -v s="$seconds" \
-    'BEGIN { printf "%.1f", 100 * d / hz / s }'
-}
-row() { printf '%-24s %10.1f %10.1f\n' "$1" "$2" "$3"; }
+# shellcheck source=cpu-share.sh
+source "$here/cpu-share.sh"
 
 # The window of `pid` (X11: GLFW sets the pid) or of class `class` (Wine).
 window_of() {

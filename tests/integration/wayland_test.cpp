@@ -5,11 +5,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <tuple>
 
+#include "ProcessTime.h"
 #include "SwarmRun.h"
 #include "WaylandSession.h"
 
@@ -411,23 +410,6 @@ TEST(WaylandCompositor, GoneMidRunEndsTheRunWithOneErrorLine) {
             "[ error ] ofAppGLFWWindow: lost the connection to the display\n");
 }
 
-// The processor time the process `pid` has used so far, in seconds (its
-// user and system time); negative when it cannot be read.
-double cpuSeconds(pid_t pid) {
-  std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat;
-  std::getline(f, stat);
-  const std::size_t end = stat.rfind(')');  // the name may hold spaces
-  if (end == std::string::npos) return -1;
-  std::istringstream fields(stat.substr(end + 2));
-  std::string field;
-  // Fields 3 to 13 (state ... cmajflt), then utime and stime.
-  for (int i = 3; i <= 13; ++i) fields >> field;
-  double user = 0, system = 0;
-  if (!(fields >> user >> system)) return -1;
-  return (user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
 // Pixels of an image that are not weston's desktop.
 int notDesktop(const Image& image) {
   int n = 0;
@@ -528,10 +510,7 @@ TEST_P(WaylandHidden, RestsAndEndsWithinHalfASecondOnSigterm) {
   ASSERT_TRUE(becomesHidden(run, c.lockAfterSeconds + 10, c.hidden));
   // The frame asked for before the window went is not answered; none follows.
   sleepFor(0.5);
-  const pid_t pid = run.session.app().pid();
-  const double before = cpuSeconds(pid), start = now();
-  sleepFor(2);
-  const double share = (cpuSeconds(pid) - before) / (now() - start);
+  const double share = processorShare({run.session.app().pid()}, 2) / 100;
   EXPECT_LT(share, restingShare) << "the program went on working for a window nobody sees";
   ASSERT_TRUE(run.session.app().signal(SIGTERM));
   EXPECT_TRUE(run.endsCleanly(hiddenExitLimit));
