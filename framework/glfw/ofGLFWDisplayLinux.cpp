@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "ofGLFWDisplay.h"
+#include "ofGLFWRuntimeLinux.h"
 #include "ofGLFWVersion.h"
 #include "ofLog.h"
 // Xlib last: its macros (None, Bool, Status) would clash with the headers above.
@@ -15,12 +16,6 @@
 
 // Linux: X11 or Wayland under GLFW, and the watch on their connections.
 namespace {
-// GLFW 3.4's platform choice, by value, so that a build against 3.3's
-// headers also chooses when it runs on 3.4.
-constexpr int glfwPlatformHint = 0x00050003;
-constexpr int glfwPlatformWayland = 0x00060003;
-constexpr int glfwPlatformX11 = 0x00060004;
-
 // The Wayland connection, when GLFW runs on Wayland: the display, its
 // socket and libwayland's error query for it, looked up at run time.
 struct WaylandConnection {
@@ -30,19 +25,12 @@ struct WaylandConnection {
 };
 WaylandConnection wayland;
 
-// Looked up at run time, so that one binary runs on GLFW's X11 build, its
-// Wayland build and 3.4, which has both.
-template <class Function>
-Function glfwFunction(const char* name) {
-  return reinterpret_cast<Function>(dlsym(RTLD_DEFAULT, name));
-}
-
 // The Wayland display GLFW is connected to, or null when it runs on X11.
 void* waylandDisplay() {
-  if (auto getPlatform = glfwFunction<int (*)()>("glfwGetPlatform")) {
-    if (getPlatform() != glfwPlatformWayland) return nullptr;
+  if (auto getPlatform = ofGLFWFunction<int (*)()>("glfwGetPlatform")) {
+    if (getPlatform() != ofGLFWPlatformWayland) return nullptr;
   }
-  auto getDisplay = glfwFunction<void* (*)()>("glfwGetWaylandDisplay");
+  auto getDisplay = ofGLFWFunction<void* (*)()>("glfwGetWaylandDisplay");
   return getDisplay ? getDisplay() : nullptr;
 }
 
@@ -72,7 +60,7 @@ int onXConnectionLost(Display*) { connectionLost(); }
 void ofGLFWDisplay::beforeInit() {
   const char* display = std::getenv("WAYLAND_DISPLAY");
   if ((!display || !*display) && ofGLFWRuntimeIs34()) {
-    glfwInitHint(glfwPlatformHint, glfwPlatformX11);
+    glfwInitHint(ofGLFWPlatformHint, ofGLFWPlatformX11);
   }
 }
 

@@ -1,8 +1,8 @@
 #include <GLFW/glfw3.h>
-#include <dlfcn.h>
 
 #include "ofGLFWDisplay.h"
 #include "ofGLFWMapWatch.h"
+#include "ofGLFWRuntimeLinux.h"
 // Xlib last: its macros (None, Bool, Status) would clash with the headers above.
 #include <X11/Xlib.h>
 
@@ -11,26 +11,17 @@
 // window, so GLFW's reports stay as they are, and the window manager's unmap
 // (another workspace, or minimised) arrives here as an UnmapNotify.
 namespace {
-// GLFW 3.4's platform query, by value, for builds against 3.3's headers.
-constexpr int glfwPlatformX11 = 0x00060004;
-
-// Looked up at run time: GLFW's Wayland build has no X11 functions.
-template <class Function>
-Function glfwFunction(const char* name) {
-  return reinterpret_cast<Function>(dlsym(RTLD_DEFAULT, name));
-}
-
 Display* display(void* connection) { return static_cast<Display*>(connection); }
 }  // namespace
 
 void ofGLFWMapWatch::start(GLFWwindow* window) {
   stop();
   if (ofGLFWDisplay::onWayland()) return;
-  if (auto getPlatform = glfwFunction<int (*)()>("glfwGetPlatform")) {
-    if (getPlatform() != glfwPlatformX11) return;
+  if (auto getPlatform = ofGLFWFunction<int (*)()>("glfwGetPlatform")) {
+    if (getPlatform() != ofGLFWPlatformX11) return;
   }
-  auto getDisplay = glfwFunction<Display* (*)()>("glfwGetX11Display");
-  auto getWindow = glfwFunction<Window (*)(GLFWwindow*)>("glfwGetX11Window");
+  auto getDisplay = ofGLFWFunction<Display* (*)()>("glfwGetX11Display");
+  auto getWindow = ofGLFWFunction<Window (*)(GLFWwindow*)>("glfwGetX11Window");
   if (!getDisplay || !getWindow || !getDisplay()) return;
   Display* own = XOpenDisplay(DisplayString(getDisplay()));
   if (!own) return;
