@@ -2,16 +2,20 @@
 "use strict";
 
 // The values of one channel inside areas of one layer count: pixels whose
-// 3 x 3 neighbourhood holds their value alone (multisampled edges mix two
-// counts), and only values that at least `least` such pixels show.
+// 5 x 5 neighbourhood holds their value alone, and only values that at least
+// `least` such pixels show. Multisampled edges mix two counts, and where two
+// squares' edges run side by side a band of rows two or three deep can share
+// one mixed value, which a 3 x 3 neighbourhood took for an area (seen about
+// once in twenty frames).
 function interiorValues({ width, height, rgba }, channel, least = 20) {
+  const r = 2;
   const counts = new Map();
-  for (let y = 1; y + 1 < height; ++y) {
-    for (let x = 1; x + 1 < width; ++x) {
+  for (let y = r; y + r < height; ++y) {
+    for (let x = r; x + r < width; ++x) {
       const v = rgba[(y * width + x) * 4 + channel];
       let alone = true;
-      for (let dy = -1; dy <= 1 && alone; ++dy) {
-        for (let dx = -1; dx <= 1 && alone; ++dx) {
+      for (let dy = -r; dy <= r && alone; ++dy) {
+        for (let dx = -r; dx <= r && alone; ++dx) {
           alone = rgba[((y + dy) * width + x + dx) * 4 + channel] === v;
         }
       }
