@@ -3,6 +3,10 @@
 #include "ofAppWebWindow.h"
 #include "ofBackend.h"
 
+// The page's side, in ofWebBackend.js: `callback(arg)` at the next
+// animation frame.
+extern "C" void pageRequestAnimationFrame(void (*callback)(void*), void* arg);
+
 // The browser: the canvas's window, one iteration per animation frame.
 namespace {
 struct LoopDriver {
@@ -15,23 +19,25 @@ LoopDriver driver;
 // Under node (the unit tests) there are no animation frames.
 EM_JS(int, hasAnimationFrames, (), { return typeof requestAnimationFrame == 'function' ? 1 : 0; });
 
-// One animation frame. After the last iteration the loop is cancelled, the
-// run finished and the runtime exited with the status, which the page's
-// onExit shows; the last frame stays on the canvas.
+// One animation frame, then the next is asked for. After the last iteration
+// the run is finished and the runtime exited with the status, which the
+// page's onExit shows; the last frame stays on the canvas.
 void animationFrame(void*) {
-  if (driver.iterate(driver.context)) return;
-  emscripten_cancel_main_loop();
-  const int status = driver.finish(driver.context);
-  emscripten_force_exit(status);
+  if (driver.iterate(driver.context)) {
+    pageRequestAnimationFrame(&animationFrame, nullptr);
+    return;
+  }
+  emscripten_force_exit(driver.finish(driver.context));
 }
 
-// fps 0: requestAnimationFrame paces the loop, the browser's vertical-sync
-// wait. The simulated infinite loop unwinds the caller's stack, so the
-// driver does not return in a page.
+// requestAnimationFrame paces the loop, the browser's vertical-sync wait.
+// The caller's stack is unwound with the runtime kept alive, so the driver
+// does not return in a page.
 int runOnAnimationFrames(bool (*iterate)(void*), int (*finish)(void*), void* context) {
   if (!hasAnimationFrames()) return ofRunLoopInPlace(iterate, finish, context);
   driver = LoopDriver{iterate, finish, context};
-  emscripten_set_main_loop_arg(&animationFrame, nullptr, 0, 1);
+  pageRequestAnimationFrame(&animationFrame, nullptr);
+  emscripten_exit_with_live_runtime();
   return 0;
 }
 

@@ -1,0 +1,12 @@
+// The page's animation frames for ofWebBackend.cpp, linked with emcc
+// --js-library: one requestAnimationFrame per frame, the callback run as
+// the runtime runs a callback of its own, so that the run's end (an
+// ExitStatus thrown by emscripten_force_exit) stops there quietly.
+mergeInto(LibraryManager.library, {
+  pageRequestAnimationFrame__deps: ['$callUserCallback'],
+  pageRequestAnimationFrame: function(callback, arg) {
+    requestAnimationFrame(function() {
+      callUserCallback(function() { {{{ makeDynCall('vi', 'callback') }}}(arg); });
+    });
+  },
+});
