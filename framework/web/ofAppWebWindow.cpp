@@ -17,9 +17,10 @@ extern "C" {
 int pageAttach(const char* layout);
 void pageDetach();
 int pageNextReport(ofWindowReport* out);
-void pageSetFrameSize(int width, int height);
+void pageSetFrameSize(double width, double height);
 void pageCanvasSize(int* out);
 void pageShow();
+double pageDevicePixelRatio();
 void pageCaptureTaken(const unsigned char* pixels, int size, double frame);
 void pageCaptureRefused();
 void pageGraphics(const char* state);
@@ -96,11 +97,12 @@ bool ofAppWebWindow::setup(const ofGLWindowSettings& s) {
   }
 
   // One buffer pixel per device pixel at every ratio, so k stays 1: the
-  // frame is made the asked size in device pixels. The size the canvas then
-  // has is read back, as a window system may give a window less than it
-  // asked for. The buffer the page made is kept where it has that size
-  // already.
-  pageSetFrameSize(s.width, s.height);
+  // frame is made the asked size in device pixels, its CSS size that over
+  // the ratio. The size the canvas then has is read back, as a window system
+  // may give a window less than it asked for. The buffer the page made is
+  // kept where it has that size already.
+  const double ratio = pageDevicePixelRatio();
+  pageSetFrameSize(s.width / ratio, s.height / ratio);
   int laidOut[2] = {};
   pageCanvasSize(laidOut);
   device_ = {laidOut[0], laidOut[1]};

@@ -131,15 +131,10 @@ mergeInto(LibraryManager.library, {
     return 1;
   },
 
-  // The frame `width` x `height` device pixels: in CSS pixels that over the
-  // ratio, rounded up to a 64th, the unit Chromium and WebKit lay out in, so
-  // that the canvas lands on that many device pixels and not one short (as
-  // 1024 / 1.5 does when cut to a 64th). index.html sizes the frame so first.
   pageSetFrameSize: function(width, height) {
     var frame = Module.ofWebWindow.frame;
-    var ratio = window.devicePixelRatio || 1;
-    frame.style.width = Math.ceil(width / ratio * 64) / 64 + "px";
-    frame.style.height = Math.ceil(height / ratio * 64) / 64 + "px";
+    frame.style.width = width + "px";
+    frame.style.height = height + "px";
   },
 
   // The canvas's size in device pixels as laid out (the page may keep it
@@ -154,6 +149,8 @@ mergeInto(LibraryManager.library, {
   },
 
   pageShow: function() { Module.ofWebWindow.frame.style.visibility = "visible"; },
+
+  pageDevicePixelRatio: function() { return window.devicePixelRatio || 1; },
 
   pageCaptureTaken: function(pixels, size, frame) {
     if (Module.ofCaptureTaken) Module.ofCaptureTaken(HEAPU8.slice(pixels, pixels + size), frame);
