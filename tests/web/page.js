@@ -235,13 +235,39 @@ async function screenshot(page, file) {
     return decodePng(png);
   }
   if (!captureSessions.has(page)) captureSessions.set(page, await page.createCDPSession());
+  // The clip in whole CSS pixels, a pixel wider and taller than the canvas:
+  // Chromium 150 cuts a fractional clip to whole CSS pixels, which at a
+  // ratio such as 1.5 or 3 leaves the capture a device pixel short. The
+  // canvas's device pixels are then cut out of it.
+  const k = await page.evaluate(() => devicePixelRatio);
+  const clip = { x: Math.floor(box.left), y: Math.floor(box.top) };
+  clip.width = Math.ceil(box.left + box.width) + 1 - clip.x;
+  clip.height = Math.ceil(box.top + box.height) + 1 - clip.y;
   const { data } = await captureSessions.get(page).send("Page.captureScreenshot", {
     format: "png",
-    clip: { x: box.left, y: box.top, width: box.width, height: box.height, scale: 1 },
+    clip: { ...clip, scale: 1 },
   });
-  const png = Buffer.from(data, "base64");
-  if (file) savePng(file, png);
-  return decodePng(png);
+  const image = crop(decodePng(Buffer.from(data, "base64")), {
+    left: Math.round((box.left - clip.x) * k),
+    top: Math.round((box.top - clip.y) * k),
+    width: Math.round(box.width * k),
+    height: Math.round(box.height * k),
+  });
+  if (file) savePng(file, encodePng(image));
+  return image;
+}
+
+// The rectangle `r` (device pixels) of a decoded image.
+function crop({ width, height, rgba }, r) {
+  if (r.left + r.width > width || r.top + r.height > height) {
+    throw new Error(`a capture of ${width} x ${height} has no ${JSON.stringify(r)}`);
+  }
+  const out = Buffer.alloc(r.width * r.height * 4);
+  for (let y = 0; y < r.height; ++y) {
+    const from = ((r.top + y) * width + r.left) * 4;
+    rgba.copy(out, y * r.width * 4, from, from + r.width * 4);
+  }
+  return { width: r.width, height: r.height, rgba: out };
 }
 
 // Captures go to the work directory's captures/, for a person to look at.
