@@ -3,9 +3,13 @@
 #include "ofAppWebWindow.h"
 #include "ofBackend.h"
 
-// The page's side, in ofWebBackend.js: `callback(arg)` at the next
-// animation frame.
-extern "C" void pageRequestAnimationFrame(void (*callback)(void*), void* arg);
+// The page's side, in ofWebBackend.js: whether there are animation frames
+// (none under node, where the unit tests run), and `callback(arg)` at the
+// next one.
+extern "C" {
+int pageHasAnimationFrames();
+void pageRequestAnimationFrame(void (*callback)(void*), void* arg);
+}
 
 // The browser: the canvas's window, one iteration per animation frame.
 namespace {
@@ -15,9 +19,6 @@ struct LoopDriver {
   void* context;
 };
 LoopDriver driver;
-
-// Under node (the unit tests) there are no animation frames.
-EM_JS(int, hasAnimationFrames, (), { return typeof requestAnimationFrame == 'function' ? 1 : 0; });
 
 // One animation frame, then the next is asked for. After the last iteration
 // the run is finished and the runtime exited with the status, which the
@@ -34,7 +35,7 @@ void animationFrame(void*) {
 // The caller's stack is unwound with the runtime kept alive, so the driver
 // does not return in a page.
 int runOnAnimationFrames(bool (*iterate)(void*), int (*finish)(void*), void* context) {
-  if (!hasAnimationFrames()) return ofRunLoopInPlace(iterate, finish, context);
+  if (!pageHasAnimationFrames()) return ofRunLoopInPlace(iterate, finish, context);
   driver = LoopDriver{iterate, finish, context};
   pageRequestAnimationFrame(&animationFrame, nullptr);
   emscripten_exit_with_live_runtime();
