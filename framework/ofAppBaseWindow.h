@@ -48,7 +48,8 @@ class ofAppBaseWindow {
   ofCoreEvents& events() { return events_; }
   ofWindowInput& input() { return input_; }
 
-  // The drawing area in pixels: the stored size times the pixel factor.
+  // The drawing area in pixels: the stored size times the pixel factor,
+  // within the drawing limit.
   int getWidth() const { return input_.width(); }
   int getHeight() const { return input_.height(); }
   int getPixelScale() const { return input_.pixelScale(); }

@@ -36,12 +36,12 @@ void ofInit() {
   RunState& s = state();
   if (s.initialised) return;
   s.initialised = true;
+  ofOs::start();
   static bool exitRegistered = false;
   if (!exitRegistered) {
     std::atexit(&exitAtProcessEnd);
     exitRegistered = true;
   }
-  ofOs::start();
   ofOs::installStopHandlers();
   ofSeedRandom();
   s.started = std::chrono::steady_clock::now();
@@ -64,6 +64,9 @@ void ofSetupOpenGL(int width, int height, ofWindowMode mode) {
   settings.width = width;
   settings.height = height;
   settings.windowMode = mode;
+  // Start-up first: the standard streams are sound before the window
+  // object exists.
+  ofInit();
   if (!ofSetupWindow(ofGetBackend().makeWindow(), settings)) {
     // Without a window there is nothing to run: say so where it is seen,
     // stop in order (the exit handlers run the shutdown) and say so through

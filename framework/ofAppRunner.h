@@ -11,9 +11,9 @@ class ofBaseApp;
 class ofBaseRenderer;
 class ofMainLoop;
 
-// The framework's one-time start-up: shutdown registered for process exit,
-// stop-signal handlers, random seed, clock, working directory. Does nothing
-// while the framework is initialised.
+// The framework's one-time start-up: sound standard streams, shutdown
+// registered for process exit, stop-signal handlers, random seed, clock,
+// working directory. Does nothing while the framework is initialised.
 void ofInit();
 
 // Start-up, then the main window: created hidden with its context current

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ofDrawingLimit.h"
 #include "ofEvents.h"
 #include "ofPixelScale.h"
 
@@ -16,15 +17,18 @@ class ofWindowInput {
   // The pixel factor k and its rule; the backend reports sizes to it.
   ofPixelScale& scale() { return scale_; }
   int pixelScale() const { return scale_.factor(); }
+  // The largest drawing area the graphics can draw; the backend sets it.
+  ofDrawingLimit& limit() { return limit_; }
 
   // The window's size in screen units, as last read or reported. While the
   // window is minimised a zero size is no size: the stored one stays.
   void setStoredSize(int width, int height);
   int storedWidth() const { return storedWidth_; }
   int storedHeight() const { return storedHeight_; }
-  // The drawing area's size in pixels: the stored size times k.
-  int width() const { return storedWidth_ * scale_.factor(); }
-  int height() const { return storedHeight_ * scale_.factor(); }
+  // The drawing area's size in pixels: the stored size times k, within the
+  // drawing limit.
+  int width() const { return limit_.width(storedWidth_ * scale_.factor()); }
+  int height() const { return limit_.height(storedHeight_ * scale_.factor()); }
 
   // The pointer moved to (x, y), screen units from the drawing area's
   // top-left corner, y down.
@@ -66,6 +70,7 @@ class ofWindowInput {
 
   ofCoreEvents& events_;
   ofPixelScale scale_;
+  ofDrawingLimit limit_;
   int storedWidth_ = 0;
   int storedHeight_ = 0;
   int lastX_ = 0;

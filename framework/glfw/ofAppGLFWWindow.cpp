@@ -36,6 +36,26 @@ bool loadGLEntryPoints() {
   loaded = true;
   return true;
 }
+
+// The largest drawing area the context can draw and the window system
+// show, in pixels: the viewport's limit, the limit of the buffers behind a
+// window, which drivers make as renderbuffers or textures, and what the
+// window system shows of them. Beyond it a driver draws nothing, and Mesa's
+// software path crashes in the swap of a window 32767 pixels square.
+ofPixelScale::Size drawingLimit() {
+  GLint viewport[2] = {0, 0};
+  glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+  GLint buffer = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &buffer);
+  if (GLEW_VERSION_3_0 || GLEW_ARB_framebuffer_object || GLEW_EXT_framebuffer_object) {
+    GLint renderbuffer = 0;
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+    if (renderbuffer > 0 && (buffer <= 0 || renderbuffer < buffer)) buffer = renderbuffer;
+  }
+  const auto least = [](GLint a, GLint b) { return a > 0 && (b <= 0 || a < b) ? a : b; };
+  const GLint shown = least(buffer, ofGLFWDisplay::largestShownSide());
+  return {least(viewport[0], shown), least(viewport[1], shown)};
+}
 }  // namespace
 
 ofAppGLFWWindow::ofAppGLFWWindow() { glfwSetErrorCallback(&ofAppGLFWWindow::onError); }
@@ -52,8 +72,7 @@ void ofAppGLFWWindow::onError(int code, const char* description) {
 }
 
 bool ofAppGLFWWindow::setup(const ofGLWindowSettings& s) {
-  ofGLFWDisplay::beforeInit();
-  if (!glfwInit()) {
+  if (!ofGLFWDisplay::beforeInit() || !glfwInit()) {
     ofLog(OF_LOG_ERROR, logModule, "couldn't init GLFW");
     return false;
   }
@@ -102,6 +121,8 @@ bool ofAppGLFWWindow::setup(const ofGLWindowSettings& s) {
                                                         s.windowMode == OF_WINDOW)) {
     glfwSetWindowSize(window_, shrink->width, shrink->height);
   }
+  input().limit().set(drawingLimit());
+  tellSizeLimit();
   refreshSize();
 
   renderer_.setupGraphicDefaults();
@@ -199,6 +220,25 @@ void ofAppGLFWWindow::refreshSize() {
   int w = 0, h = 0;
   glfwGetWindowSize(window_, &w, &h);
   input().setStoredSize(w, h);
+  keepWithinLimit(w, h);
+}
+
+// In screen units, for the pixel factor in force: told again when the
+// factor is fixed after the show.
+void ofAppGLFWWindow::tellSizeLimit() {
+  const int k = input().pixelScale();
+  if (k == toldScale_) return;
+  toldScale_ = k;
+  const ofPixelScale::Size units = input().limit().inScreenUnits(k);
+  glfwSetWindowSizeLimits(window_, GLFW_DONT_CARE, GLFW_DONT_CARE,
+                          units.width > 0 ? units.width : GLFW_DONT_CARE,
+                          units.height > 0 ? units.height : GLFW_DONT_CARE);
+}
+
+void ofAppGLFWWindow::keepWithinLimit(int width, int height) {
+  if (const auto shrink = input().limit().shrink({width, height}, input().pixelScale())) {
+    glfwSetWindowSize(window_, shrink->width, shrink->height);
+  }
 }
 
 // Where the pacer paces, a swap that waited for the compositor could wait
@@ -275,7 +315,9 @@ void ofAppGLFWWindow::onKey(GLFWwindow* w, int key, int scancode, int action, in
 }
 
 void ofAppGLFWWindow::onWindowSize(GLFWwindow* w, int width, int height) {
-  from(w)->input().resized(width, height);
+  ofAppGLFWWindow* self = from(w);
+  self->input().resized(width, height);
+  self->keepWithinLimit(width, height);
 }
 
 void ofAppGLFWWindow::onFramebufferSize(GLFWwindow* w, int width, int height) {
@@ -285,6 +327,7 @@ void ofAppGLFWWindow::onFramebufferSize(GLFWwindow* w, int width, int height) {
     glfwSetWindowSize(w, shrink->width, shrink->height);
     self->refreshSize();
   }
+  self->tellSizeLimit();
 }
 
 // GLFW on Windows reports the minimise first, then a 0 x 0 window.

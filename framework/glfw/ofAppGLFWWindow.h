@@ -61,8 +61,13 @@ class ofAppGLFWWindow : public ofAppBaseWindow {
   static ofAppGLFWWindow* from(GLFWwindow* w);
   ofPixelScale::Size windowSize() const;
   ofPixelScale::Size framebufferSize() const;
+  // Tells GLFW the drawing limit as the window's largest size.
+  void tellSizeLimit();
+  // Asks a window that grew past the drawing limit back to it.
+  void keepWithinLimit(int width, int height);
 
   GLFWwindow* window_ = nullptr;
+  int toldScale_ = 0;
   ofGLRenderer renderer_;
   ofGLFWMapWatch mapWatch_;
   ofGLFWFramePacer pacer_;

@@ -6,8 +6,11 @@
 namespace ofGLFWDisplay {
 
 // Before glfwInit: chooses among GLFW's window systems where there is a
-// choice (X11 where no Wayland display is named).
-void beforeInit();
+// choice (X11 where no Wayland display is named), and asks the one GLFW will
+// connect to whether it answers. False, with one error line, when it has not
+// answered within a few seconds or a stop request came first: GLFW's own
+// connection would wait for it for ever.
+bool beforeInit();
 // After glfwInit: starts watching the window system's connection. A lost
 // connection ends the run with one error line and status 1.
 void watch();
@@ -15,5 +18,9 @@ void watch();
 void check();
 // Whether the window system is a Wayland compositor (no focus-on-show).
 bool onWayland();
+// With the context current: the longest side of a frame that the window
+// system shows from it, where that is less than the context can draw; 0
+// where the context's own limits are all.
+int largestShownSide();
 
 }  // namespace ofGLFWDisplay

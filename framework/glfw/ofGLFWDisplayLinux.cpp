@@ -6,8 +6,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "ofGLFWDisplay.h"
+#include "ofGLFWDisplayProbe.h"
 #include "ofGLFWRuntimeLinux.h"
 #include "ofGLFWVersion.h"
 #include "ofLog.h"
@@ -52,16 +54,74 @@ Function waylandFunction(const char* name) {
 }
 
 int onXConnectionLost(Display*) { connectionLost(); }
+
+// How long a window system may take to answer a new connection. Over a slow
+// remote link the answer takes a few round trips.
+constexpr double answerSeconds = 5;
+
+// In the probe's child: the connections GLFW makes, 0 once answered.
+int connectX11() {
+  Display* display = XOpenDisplay(nullptr);
+  return display ? 0 : 1;
+}
+
+int connectWayland() {
+  void* client = dlopen("libwayland-client.so.0", RTLD_NOW);
+  if (!client) return 1;
+  const auto connect =
+      reinterpret_cast<void* (*)(const char*)>(dlsym(client, "wl_display_connect"));
+  const auto roundtrip = reinterpret_cast<int (*)(void*)>(dlsym(client, "wl_display_roundtrip"));
+  if (!connect || !roundtrip) return 1;
+  void* display = connect(nullptr);
+  return display && roundtrip(display) >= 0 ? 0 : 1;
+}
+
+// Asks one window system; false, with the line, when it cannot be used.
+bool answers(int (*connect)(), const std::string& system, const std::string& what,
+             ofGLFWDisplayProbe::Answer& answer) {
+  answer = ofGLFWDisplayProbe::ask(connect, answerSeconds);
+  using Answer = ofGLFWDisplayProbe::Answer;
+  if (answer != Answer::Silent && answer != Answer::Stopped) return true;
+  const std::string when = answer == Answer::Silent
+                               ? "within " + std::to_string(static_cast<int>(answerSeconds)) + " s"
+                               : "before the stop request";
+  ofLog(OF_LOG_ERROR, "ofAppGLFWWindow", system + ": no answer from " + what + " " + when);
+  return false;
+}
+
+std::string environment(const char* name, const char* otherwise) {
+  const char* value = std::getenv(name);
+  return value && *value ? value : otherwise;
+}
 }  // namespace
 
 // GLFW 3.4 probes for a Wayland compositor even where none is named, and
 // libwayland then writes its own complaint to stderr. Without a Wayland
 // display there is nothing to probe for, so X11 is chosen at once.
-void ofGLFWDisplay::beforeInit() {
-  const char* display = std::getenv("WAYLAND_DISPLAY");
-  if ((!display || !*display) && ofGLFWRuntimeIs34()) {
+// GLFW 3.4 tries Wayland first and falls back to X11 when it cannot
+// connect; Debian's GLFW 3.3 builds have one of the two.
+bool ofGLFWDisplay::beforeInit() {
+  const bool waylandNamed = !environment("WAYLAND_DISPLAY", "").empty();
+  if (!waylandNamed && ofGLFWRuntimeIs34()) {
     glfwInitHint(ofGLFWPlatformHint, ofGLFWPlatformX11);
   }
+  const bool x11 = ofGLFWFunction<void* (*)()>("glfwGetX11Display") != nullptr;
+  const bool wayland = ofGLFWFunction<void* (*)()>("glfwGetWaylandDisplay") != nullptr &&
+                       (!x11 || (waylandNamed && ofGLFWRuntimeIs34()));
+  using Answer = ofGLFWDisplayProbe::Answer;
+  Answer answer = Answer::Failed;
+  if (wayland) {
+    // A connection handed over by the parent cannot be asked twice.
+    if (!environment("WAYLAND_SOCKET", "").empty()) return true;
+    if (!answers(&connectWayland, "Wayland",
+                 "the compositor " + environment("WAYLAND_DISPLAY", "wayland-0"), answer)) {
+      return false;
+    }
+  }
+  if (x11 && answer == Answer::Failed) {
+    return answers(&connectX11, "X11", "the display " + environment("DISPLAY", ""), answer);
+  }
+  return true;
 }
 
 void ofGLFWDisplay::watch() {
@@ -87,3 +147,20 @@ void ofGLFWDisplay::check() {
 }
 
 bool ofGLFWDisplay::onWayland() { return wayland.display != nullptr; }
+
+// Mesa's software rasteriser shows each frame on X11 as one image, its rows
+// rounded up to 64 pixels of 4 bytes, and an image above 2^29 bytes comes
+// out black (llvmpipe on Xvfb: 11584 x 11584 and 16384 x 8192 shown,
+// 11585 x 11585 black). The largest square within that is 181 rows of
+// 64-pixel tiles; GLX_MESA_query_renderer says whether the rasteriser is
+// Mesa's software one.
+int ofGLFWDisplay::largestShownSide() {
+  constexpr int softwareSide = 181 * 64;
+  constexpr int rendererAccelerated = 0x8186;  // GLX_RENDERER_ACCELERATED_MESA
+  if (onWayland() || !glfwExtensionSupported("GLX_MESA_query_renderer")) return 0;
+  const auto query = reinterpret_cast<int (*)(int, unsigned int*)>(
+      glfwGetProcAddress("glXQueryCurrentRendererIntegerMESA"));
+  unsigned int accelerated = 1;
+  if (!query || !query(rendererAccelerated, &accelerated) || accelerated) return 0;
+  return softwareSide;
+}

@@ -3,7 +3,8 @@
 // Windows: one window system, nothing to choose, and a connection that cannot
 // be lost. The end of the session is an outside stop request, heard by the
 // operating system's file.
-void ofGLFWDisplay::beforeInit() {}
+bool ofGLFWDisplay::beforeInit() { return true; }
 void ofGLFWDisplay::watch() {}
 void ofGLFWDisplay::check() {}
 bool ofGLFWDisplay::onWayland() { return false; }
+int ofGLFWDisplay::largestShownSide() { return 0; }

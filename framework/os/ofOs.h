@@ -8,9 +8,12 @@
 // includes nothing of the framework: every layer above may use it.
 namespace ofOs {
 
-// Connects the standard streams where the system needs it, so that log
-// lines reach the terminal the program was started from. Called first by
-// the framework's start-up.
+// Makes the standard streams sound before anything opens: connected where
+// the system needs it, so that log lines reach the terminal the program was
+// started from; a closed one opened on the null device, so that no
+// connection the program opens later takes its number; a write to a pipe
+// nobody reads fails instead of ending the process. Called first by the
+// framework's start-up.
 void start();
 // A log line of error level or above, as written to standard error. Where
 // nobody sees standard error (Windows, started from Explorer, the Start menu
@@ -32,6 +35,9 @@ void installStopHandlers();
 // The recorded request as the loop's status (the signal's number), 0 when
 // there is none; taking it clears the record.
 int takeStopRequest();
+// Whether a request is recorded and not yet taken, for a wait that must
+// not outlast one.
+bool stopRequestPending();
 // The request's name for the log, e.g. "Terminated" for SIGTERM.
 std::string stopRequestName(int status);
 // The run has ended and the framework has shut down: a handler that holds

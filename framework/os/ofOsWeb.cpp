@@ -15,6 +15,8 @@ void ofOs::installStopHandlers() {}
 
 int ofOs::takeStopRequest() { return 0; }
 
+bool ofOs::stopRequestPending() { return false; }
+
 std::string ofOs::stopRequestName(int status) { return "Unknown: " + std::to_string(status); }
 
 void ofOs::runEnded() {}

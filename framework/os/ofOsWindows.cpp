@@ -1,5 +1,3 @@
-#include "ofOsWindows.h"
-
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>

@@ -9,7 +9,6 @@
 #include "ScriptedRun.h"
 #include "ofLog.h"
 #include "ofOs.h"
-#include "ofOsWindows.h"
 
 // Windows' console control events: Ctrl+C, Ctrl+Break, the console closed,
 // log-off and shut-down. They are delivered as Windows delivers them: on a
