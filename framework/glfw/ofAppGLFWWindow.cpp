@@ -18,6 +18,25 @@ const char* const logModule = "ofAppGLFWWindow";
 // GLFW 3.4's Wayland app id hint, by value, for builds against 3.3's headers.
 constexpr int glfwWaylandAppId = 0x00026001;
 
+// Whether the last error GLFW reported says that the OpenGL context could
+// not be made: no OpenGL at all (no GLX, a driver without it), no pixel
+// format with OpenGL, a version below the one asked for, or any other
+// failure of the context's own interface, whose reports GLFW begins with
+// its name.
+bool contextFailed = false;
+
+bool fromContext(int code, const char* description) {
+  if (code == GLFW_API_UNAVAILABLE || code == GLFW_FORMAT_UNAVAILABLE ||
+      code == GLFW_VERSION_UNAVAILABLE) {
+    return true;
+  }
+  const std::string text = description ? description : "";
+  for (const char* api : {"GLX:", "EGL:", "WGL:"}) {
+    if (text.rfind(api, 0) == 0) return true;
+  }
+  return false;
+}
+
 bool loadGLEntryPoints() {
   static bool loaded = false;
   if (loaded) return true;
@@ -68,6 +87,7 @@ ofAppGLFWWindow::~ofAppGLFWWindow() {
 }
 
 void ofAppGLFWWindow::onError(int code, const char* description) {
+  contextFailed = fromContext(code, description);
   ofLog(OF_LOG_ERROR, logModule, std::to_string(code) + ": " + (description ? description : ""));
 }
 
@@ -106,9 +126,19 @@ bool ofAppGLFWWindow::setup(const ofGLWindowSettings& s) {
   glfwWindowHint(GLFW_FOCUS_ON_SHOW, ofGLFWDisplay::onWayland() ? GLFW_FALSE : GLFW_TRUE);
 
   GLFWmonitor* monitor = s.windowMode == OF_FULLSCREEN ? glfwGetPrimaryMonitor() : nullptr;
+  contextFailed = false;
   window_ = glfwCreateWindow(s.width, s.height, s.title.c_str(), monitor, nullptr);
   if (!window_) {
     ofLog(OF_LOG_ERROR, logModule, "couldn't create GLFW window");
+    // What to do, after the window system's own words, in the same words on
+    // every platform.
+    if (contextFailed) {
+      ofLog(OF_LOG_ERROR, logModule,
+            std::string(ofOs::programName()) + " needs OpenGL " +
+                std::to_string(s.glVersionMajor) + "." + std::to_string(s.glVersionMinor) +
+                " or later: update the graphics driver, or run it on a display that has "
+                "OpenGL");
+    }
     return false;
   }
   glfwSetWindowUserPointer(window_, this);

@@ -20,9 +20,9 @@ void start();
 // or a shortcut) the system's file keeps it for startFailed.
 void errorLogged(const std::string& line);
 // The window could not be made: the program ends with status 1. Where
-// nobody sees standard error the system shows the error lines itself, with
-// what to do (Windows: a message box, closed by the user); elsewhere the
-// lines on standard error are all.
+// nobody sees standard error the system shows the error lines itself
+// (Windows: a message box, closed by the user); elsewhere the lines on
+// standard error are all.
 void startFailed();
 
 // Installs the handlers of the system's outside stop requests: POSIX's

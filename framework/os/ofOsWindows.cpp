@@ -156,18 +156,13 @@ void ofOs::errorLogged(const std::string& line) {
   if (!errorsSeen && unseenErrors.size() + line.size() <= unseenErrorsMax) unseenErrors += line;
 }
 
-// Where the error lines reach nobody, a message box says them and what to
-// do; the program ends once it is closed. Never where they are seen, so
-// that a script or a test never waits on a box.
+// Where the error lines reach nobody, a message box says them, what to do
+// included; the program ends once it is closed. Never where they are seen,
+// so that a script or a test never waits on a box.
 void ofOs::startFailed() {
   if (errorsSeen) return;
   const std::string name = programName();
-  const std::string text = unseenErrors + "\n" + name +
-                           " needs OpenGL 2.1 or later, which the graphics driver provides. "
-                           "Update the graphics driver (from the maker of the graphics card "
-                           "or of the computer), then start " +
-                           name + " again.";
-  MessageBoxW(nullptr, wide(text).c_str(), wide(name).c_str(),
+  MessageBoxW(nullptr, wide(unseenErrors).c_str(), wide(name).c_str(),
               MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
 }
 

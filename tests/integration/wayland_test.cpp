@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <functional>
+#include <regex>
 #include <tuple>
 
 #include "ProcessTime.h"
 #include "SwarmRun.h"
+#include "Troubleshooting.h"
 #include "WaylandSession.h"
 
 namespace {
@@ -408,6 +410,27 @@ TEST(WaylandCompositor, GoneMidRunEndsTheRunWithOneErrorLine) {
   EXPECT_EQ(run.session.app().out(), "");
   EXPECT_EQ(run.session.app().err(),
             "[ error ] ofAppGLFWWindow: lost the connection to the display\n");
+}
+
+// OpenGL older than 2.1 (Mesa told to offer 1.4): EGL's own line, the failed
+// window's, then what to do, each on the troubleshooting page, and status 1.
+TEST(WaylandStartFailure, OpenGLTooOldSaysWhatIsNeededAndEndsWithStatusOne) {
+  WaylandSession session;
+  ASSERT_TRUE(session.start(1));
+  ASSERT_TRUE(session.launch(SWARM_BINARY, {{"MESA_GL_VERSION_OVERRIDE", "1.4"}}));
+  const std::optional<int> status = session.app().wait(patienceSeconds);
+  ASSERT_TRUE(status) << "still running";
+  EXPECT_EQ(exitCode(*status), 1) << describeStatus(*status);
+  const std::string err = session.app().err();
+  EXPECT_EQ(session.app().out(), "");
+  EXPECT_TRUE(std::regex_search(
+      err,
+      std::regex(R"(^(\[ error \] ofAppGLFWWindow: \d+: EGL: .*\n)+)"
+                 R"(\[ error \] ofAppGLFWWindow: couldn't create GLFW window\n)"
+                 R"(\[ error \] ofAppGLFWWindow: swarm needs OpenGL 2\.1 or later: update the )"
+                 R"(graphics driver, or run it on a display that has OpenGL\n$)")))
+      << err;
+  EXPECT_TRUE(listedInTroubleshooting(err));
 }
 
 // Pixels of an image that are not weston's desktop.

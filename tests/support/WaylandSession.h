@@ -54,6 +54,8 @@ class WaylandSession {
 
   // Starts the program as a Wayland client of the session's weston.
   bool launch(const std::string& binary, ChildProcess::EnvChanges env = {});
+  // Makes a program started with `env` run on the GLFW that serves Wayland.
+  static void useWaylandGlfw(ChildProcess::EnvChanges& env);
   ChildProcess& app() { return app_; }
 
   // What weston shows now, its whole output; empty when it cannot be read.

@@ -67,6 +67,7 @@ void XvfbServer::stop() {
     // Xvfb ends on SIGTERM at its next wake-up; one that takes the signal just
     // before it goes to sleep sleeps on while no client is left to wake it
     // (seen under load). SIGKILL after a few seconds ends that one.
+    kill(pid_, SIGCONT);
     kill(pid_, SIGTERM);
     int status = 0;
     for (const double deadline = now() + 5; waitpid(pid_, &status, WNOHANG) == 0;) {
@@ -80,6 +81,10 @@ void XvfbServer::stop() {
   }
   pid_ = -1;
   display_.clear();
+}
+
+void XvfbServer::pause() {
+  if (pid_ > 0) kill(pid_, SIGSTOP);
 }
 
 class XvfbEnvironment : public testing::Environment {

@@ -19,7 +19,11 @@ class XvfbServer {
   // Starts the server and waits until it accepts clients; false on failure.
   // `extraArgs` go on its command line, e.g. {"-extension", "GLX"}.
   bool start(const std::vector<std::string>& extraArgs = {});
+  // Ends the server; one that was paused goes on first, so that it can.
   void stop();
+  // Holds the server's process (SIGSTOP), as a server that hangs: the
+  // system still takes new connections, and nobody answers them.
+  void pause();
   // ":N", or empty before start.
   const std::string& display() const { return display_; }
 

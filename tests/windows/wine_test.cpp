@@ -15,6 +15,7 @@
 
 #include "ProcessTime.h"
 #include "StaysThenFollows.h"
+#include "Troubleshooting.h"
 #include "WineRun.h"
 
 namespace {
@@ -309,19 +310,28 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<WineStopCase>& info) { return std::string(info.param.name); });
 
 // The error lines of a start without OpenGL, GLFW's first: each in the log's
-// format, the last the window's.
+// format, then the window's, then what to do; each one listed in the
+// troubleshooting page.
 testing::AssertionResult logsWhyTheWindowFailed(const std::vector<std::string>& lines) {
   const std::regex glfwError(R"(\[ error \] ofAppGLFWWindow: \d+: .*)");
-  if (lines.empty()) return testing::AssertionFailure() << "no line";
-  for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+  const std::vector<std::string> last{
+      "[ error ] ofAppGLFWWindow: couldn't create GLFW window",
+      "[ error ] ofAppGLFWWindow: swarm needs OpenGL 2.1 or later: update the graphics driver, "
+      "or run it on a display that has OpenGL"};
+  if (lines.size() <= last.size()) return testing::AssertionFailure() << "too few lines";
+  const std::size_t glfwLines = lines.size() - last.size();
+  for (std::size_t i = 0; i < glfwLines; ++i) {
     if (!std::regex_match(lines[i], glfwError)) {
       return testing::AssertionFailure() << "not GLFW's error line: " << lines[i];
     }
   }
-  if (lines.back() != "[ error ] ofAppGLFWWindow: couldn't create GLFW window") {
-    return testing::AssertionFailure() << "the last line: " << lines.back();
+  if (!std::equal(last.begin(), last.end(), lines.begin() + glfwLines)) {
+    return testing::AssertionFailure()
+           << "the last lines: " << lines[glfwLines] << " / " << lines.back();
   }
-  return testing::AssertionSuccess();
+  std::string all;
+  for (const std::string& line : lines) all += line + "\n";
+  return listedInTroubleshooting(all);
 }
 
 // Started from a console (the tests' probe stands in for cmd: a console of
@@ -387,8 +397,8 @@ INSTANTIATE_TEST_SUITE_P(All, StartedFromAConsole,
 
 // Started as Explorer, the Start menu or a shortcut start it (start /wait:
 // no console, no standard handles), a start without OpenGL shows a message
-// box titled "swarm" with the error lines and what to do; closed, the run
-// ends with status 1.
+// box titled "swarm" with the error lines, the last of them what to do;
+// closed, the run ends with status 1.
 TEST(StartFailure, WithoutAConsoleShowsAMessageBoxThenEndsWithStatusOne) {
   WineRun run;
   ASSERT_TRUE(run.session.start({"-extension", "GLX"}));
@@ -398,14 +408,10 @@ TEST(StartFailure, WithoutAConsoleShowsAMessageBoxThenEndsWithStatusOne) {
   ASSERT_EQ(box.code, 0) << "no message box: " << box.out;
   // The box's button, then its text.
   std::vector<std::string> lines = linesOf(box.out);
-  ASSERT_GE(lines.size(), 4u) << box.out;
+  ASSERT_GE(lines.size(), 2u) << box.out;
   EXPECT_EQ(lines.front(), "OK");
-  const std::string advice = lines.back();
-  EXPECT_NE(advice.find("Update the graphics driver"), std::string::npos) << advice;
   lines.erase(lines.begin());
-  lines.pop_back();
-  ASSERT_EQ(lines.back(), "") << "a blank line between the log's lines and the advice";
-  lines.pop_back();
+  while (!lines.empty() && lines.back().empty()) lines.pop_back();
   EXPECT_TRUE(logsWhyTheWindowFailed(lines)) << box.out;
 
   // The box is a window titled "swarm"; its close button ends the run.

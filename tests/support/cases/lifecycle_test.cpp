@@ -7,8 +7,11 @@
 #include <functional>
 #include <regex>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "SwarmRun.h"
+#include "Troubleshooting.h"
 
 TEST(Window, OpensVisibleWithA1024x768DrawingAreaAndNoTitle) {
   SwarmRun run;
@@ -91,22 +94,23 @@ TEST(DisplayLost, EndsTheRunWithOneErrorLineAndStatusOne) {
   EXPECT_EQ(run.session.app().out(), "");
   EXPECT_EQ(run.session.app().err(),
             "[ error ] ofAppGLFWWindow: lost the connection to the display\n");
+  EXPECT_TRUE(listedInTroubleshooting(run.session.app().err()));
 }
 
 struct StartFailureCase {
   const char* name;
-  enum class Display { Unset, Empty, Unserved, WithoutGlx } display;
+  enum class Display { Unset, Empty, Unserved, WithoutGlx, OpenGLTooOld } display;
   bool glewFails;
-  const char* lastLine;  // on standard error
+  std::vector<std::string> lastLines;  // on standard error
 };
 
 std::ostream& operator<<(std::ostream& os, const StartFailureCase& c) { return os << c.name; }
 
 class StartFailure : public testing::TestWithParam<StartFailureCase> {};
 
-// The program says why on standard error in its last line and fails with
+// The program says why on standard error in its last lines and fails with
 // status 1, without crashing. Only the window system's own error lines may
-// come first.
+// come first. The troubleshooting page lists every line.
 TEST_P(StartFailure, ReportsWhatFailedAndEndsWithStatusOne) {
   using Display = StartFailureCase::Display;
   const StartFailureCase& c = GetParam();
@@ -120,6 +124,12 @@ TEST_P(StartFailure, ReportsWhatFailedAndEndsWithStatusOne) {
     case Display::WithoutGlx:
       ASSERT_TRUE(server.start({"-extension", "GLX"}));
       env["DISPLAY"] = server.display();
+      break;
+    // Mesa's own setting: what a driver older than OpenGL 2.1 offers.
+    case Display::OpenGLTooOld:
+      ASSERT_TRUE(server.start());
+      env["DISPLAY"] = server.display();
+      env["MESA_GL_VERSION_OVERRIDE"] = "1.4";
       break;
   }
   if (c.glewFails) {
@@ -141,29 +151,37 @@ TEST_P(StartFailure, ReportsWhatFailedAndEndsWithStatusOne) {
   std::vector<std::string> lines;
   std::istringstream in(err);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
-  ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.back(), c.lastLine) << err;
+  ASSERT_GE(lines.size(), c.lastLines.size()) << err;
+  const auto own = lines.end() - static_cast<std::ptrdiff_t>(c.lastLines.size());
+  EXPECT_EQ(std::vector<std::string>(own, lines.end()), c.lastLines) << err;
   EXPECT_EQ(err.back(), '\n');
   const std::regex glfwError(R"(\[ error \] ofAppGLFWWindow: \d+: .*)");
-  for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
-    EXPECT_TRUE(std::regex_match(lines[i], glfwError)) << lines[i];
+  for (auto line = lines.begin(); line != own; ++line) {
+    EXPECT_TRUE(std::regex_match(*line, glfwError)) << *line;
   }
+  EXPECT_TRUE(listedInTroubleshooting(err));
 }
 
 using Display = StartFailureCase::Display;
-constexpr const char* noGlfw = "[ error ] ofAppGLFWWindow: couldn't init GLFW";
+const std::vector<std::string> noGlfw{"[ error ] ofAppGLFWWindow: couldn't init GLFW"};
+const std::vector<std::string> noOpenGL{
+    "[ error ] ofAppGLFWWindow: couldn't create GLFW window",
+    "[ error ] ofAppGLFWWindow: swarm needs OpenGL 2.1 or later: update the graphics driver, or "
+    "run it on a display that has OpenGL"};
 
 INSTANTIATE_TEST_SUITE_P(
     All, StartFailure,
     testing::Values(StartFailureCase{"DisplayUnset", Display::Unset, false, noGlfw},
                     StartFailureCase{"DisplayEmpty", Display::Empty, false, noGlfw},
                     StartFailureCase{"DisplayUnserved", Display::Unserved, false, noGlfw},
-                    StartFailureCase{"ServerWithoutGlx", Display::WithoutGlx, false,
-                                     "[ error ] ofAppGLFWWindow: couldn't create GLFW window"},
+                    StartFailureCase{"ServerWithoutGlx", Display::WithoutGlx, false, noOpenGL},
+                    StartFailureCase{"OpenGLTooOld", Display::OpenGLTooOld, false, noOpenGL},
                     // GLEW_ERROR_NO_GL_VERSION, as the stand-in returns it.
                     StartFailureCase{
-                        "GlewFails", Display::Unset, true,
-                        "[ error ] ofAppRunner: couldn't init GLEW: Missing GL version"}),
+                        "GlewFails",
+                        Display::Unset,
+                        true,
+                        {"[ error ] ofAppRunner: couldn't init GLEW: Missing GL version"}}),
     [](const testing::TestParamInfo<StartFailureCase>& info) {
       return std::string(info.param.name);
     });
