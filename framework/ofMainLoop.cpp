@@ -71,7 +71,11 @@ void ofMainLoop::addWindow(const std::shared_ptr<ofAppBaseWindow>& window) {
   current_ = window;
   if (!pollTarget_) pollTarget_ = window;
   window->events().keyPressed.add(this, &ofMainLoop::keyPressed, OF_EVENT_ORDER_AFTER_APP);
-  window->events().stopRequested.add(this, &ofMainLoop::stopRequested, OF_EVENT_ORDER_AFTER_APP);
+  window->input().sendStopsTo(
+      [](void* loop, int status, ofStopCause cause) {
+        static_cast<ofMainLoop*>(loop)->stop(status, cause);
+      },
+      this);
 }
 
 void ofMainLoop::run(const std::shared_ptr<ofBaseApp>& app) {
@@ -88,9 +92,9 @@ void ofMainLoop::run(const std::shared_ptr<ofBaseApp>& app) {
 bool ofMainLoop::keepRunning() {
   if (const int sig = ofOs::takeStopRequest()) {
     ofLog(OF_LOG_VERBOSE, "ofSignalHandler", ofOs::stopRequestName(sig));
-    if (!stopRequested_) shouldClose(sig);
+    stop(sig);
   }
-  return !stopRequested_ && !windows_.empty();
+  return !windows_.empty() && (!stopping_ || closingWindows_);
 }
 
 bool ofMainLoop::step() {
@@ -115,13 +119,10 @@ void ofMainLoop::loopOnce() {
   for (std::size_t i = 0; i < windows_.size();) {
     Entry& entry = windows_[i];
     if (entry.window->getWindowShouldClose()) {
-      entry.window->close();
-      if (entry.app) removeAppListeners(entry.window->events(), entry.app.get());
-      if (current_ == entry.window) current_ = nullptr;
-      windows_.erase(windows_.begin() + static_cast<std::ptrdiff_t>(i));
+      closeWindow(i);
       continue;
     }
-    // Nobody sees it: no update and no draw, so that the swarm rests.
+    // Nobody sees it: no update and no draw, so that what moves rests.
     if (entry.shown && !entry.window->wantsFrame()) {
       ++i;
       continue;
@@ -163,17 +164,39 @@ void ofMainLoop::drawWindow(Entry& entry) {
   window.swapBuffers();
 }
 
-void ofMainLoop::shouldClose(int status) {
+void ofMainLoop::closeWindow(std::size_t index) {
+  Entry& entry = windows_[index];
+  entry.window->close();
+  entry.window->input().sendStopsTo(nullptr, nullptr);
+  if (entry.app) removeAppListeners(entry.window->events(), entry.app.get());
+  if (current_ == entry.window) current_ = nullptr;
+  windows_.erase(windows_.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+void ofMainLoop::stop(int status, ofStopCause cause) {
   for (Entry& entry : windows_) {
     entry.window->setWindowShouldClose();
-    entry.window->input().closeRequested();
+    if (!entry.exitSent) {
+      entry.exitSent = true;
+      ofEventArgs args;
+      entry.window->events().exit.notify(args);
+    }
   }
-  stopRequested_ = true;
-  status_ = status;
+  if (cause == ofStopCause::CloseRequest) {
+    // Closing the windows ends the run, unless something else stopped it.
+    if (stopping_) return;
+    closingWindows_ = true;
+  } else {
+    closingWindows_ = false;
+  }
+  stopping_ = true;
+  if (!failed_) status_ = status;
+  failed_ = failed_ || cause == ofStopCause::Failure;
 }
 
 void ofMainLoop::exit() {
   for (Entry& entry : windows_) {
+    entry.window->input().sendStopsTo(nullptr, nullptr);
     if (entry.app) removeAppListeners(entry.window->events(), entry.app.get());
   }
   ofEventArgs args;
@@ -181,8 +204,6 @@ void ofMainLoop::exit() {
   windows_.clear();
 }
 
-void ofMainLoop::stopRequested(int& status) { shouldClose(status); }
-
 void ofMainLoop::keyPressed(ofKeyEventArgs& key) {
-  if (key.key == OF_KEY_ESC && escapeQuitsLoop) shouldClose(0);
+  if (key.key == OF_KEY_ESC && escapeQuitsLoop) stop(0);
 }

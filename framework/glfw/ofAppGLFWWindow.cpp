@@ -163,7 +163,11 @@ void ofAppGLFWWindow::swapBuffers() {
 void ofAppGLFWWindow::pollEvents() {
   glfwPollEvents();
   mapWatch_.update();
-  ofGLFWDisplay::check();
+  checkConnection();
+}
+
+void ofAppGLFWWindow::checkConnection() {
+  if (!ofGLFWDisplay::connected()) input().backendFailed(1);
 }
 
 bool ofAppGLFWWindow::wantsFrame() {
@@ -183,7 +187,7 @@ void ofAppGLFWWindow::waitEvents(double timeoutSeconds) {
     glfwWaitEventsTimeout(timeoutSeconds);
   }
   mapWatch_.update();
-  ofGLFWDisplay::check();
+  checkConnection();
 }
 
 bool ofAppGLFWWindow::getWindowShouldClose() {

@@ -59,6 +59,9 @@ class ofAppGLFWWindow : public ofAppBaseWindow {
   static void onScroll(GLFWwindow* w, double x, double y);
   static void onDrop(GLFWwindow* w, int count, const char** paths);
   static ofAppGLFWWindow* from(GLFWwindow* w);
+  // After a poll: a lost connection to the window system is the backend's
+  // failure, status 1.
+  void checkConnection();
   ofPixelScale::Size windowSize() const;
   ofPixelScale::Size framebufferSize() const;
 

@@ -41,17 +41,21 @@ Function waylandFunction(const char* name) {
   return client ? reinterpret_cast<Function>(dlsym(client, name)) : nullptr;
 }
 
-// Ends the run when the window system's connection is gone. _exit, not
-// exit: the GL driver's and the window system's own exit handlers would
-// talk to the dead connection again.
-[[noreturn]] void connectionLost() {
+bool lost = false;
+
+void sayLost() {
   ofLog(OF_LOG_ERROR, "ofAppGLFWWindow", "lost the connection to the display");
   std::fflush(stdout);
   std::fflush(stderr);
-  _exit(EXIT_FAILURE);
 }
 
-int onXConnectionLost(Display*) { connectionLost(); }
+// Xlib ends the process when this handler returns (exit, whose handlers
+// would talk to the dead connection again: the GL driver's, Xlib's own), so
+// the run cannot be ended in order here: _exit with the status at once.
+int onXConnectionLost(Display*) {
+  sayLost();
+  _exit(EXIT_FAILURE);
+}
 }  // namespace
 
 // GLFW 3.4 probes for a Wayland compositor even where none is named, and
@@ -67,6 +71,7 @@ void ofGLFWDisplay::beforeInit() {
 void ofGLFWDisplay::watch() {
   // Xlib's own reaction to a lost server is a message of its own and exit(1).
   XSetIOErrorHandler(&onXConnectionLost);
+  lost = false;
   wayland = {};
   wayland.display = waylandDisplay();
   if (!wayland.display) return;
@@ -78,12 +83,24 @@ void ofGLFWDisplay::watch() {
 
 // GLFW carries on without a compositor, or turns its loss into a close
 // request. A display in error, or a socket the compositor hung up, is gone.
-void ofGLFWDisplay::check() {
-  if (wayland.getError && wayland.getError(wayland.display) != 0) connectionLost();
-  if (wayland.fd >= 0) {
+bool ofGLFWDisplay::connected() {
+  if (lost) return false;
+  bool gone = wayland.getError && wayland.getError(wayland.display) != 0;
+  if (!gone && wayland.fd >= 0) {
     pollfd socket{wayland.fd, POLLIN, 0};
-    if (poll(&socket, 1, 0) > 0 && (socket.revents & (POLLHUP | POLLERR))) connectionLost();
+    gone = poll(&socket, 1, 0) > 0 && (socket.revents & (POLLHUP | POLLERR));
   }
+  if (gone) {
+    lost = true;
+    sayLost();
+  }
+  return !gone;
+}
+
+// _exit, not exit: the exit handlers of the GL driver and of the window
+// system would talk to the dead connection again.
+void ofGLFWDisplay::runEnded(int status) {
+  if (lost) _exit(status);
 }
 
 bool ofGLFWDisplay::onWayland() { return wayland.display != nullptr; }

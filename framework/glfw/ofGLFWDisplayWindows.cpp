@@ -5,5 +5,6 @@
 // operating system's file.
 void ofGLFWDisplay::beforeInit() {}
 void ofGLFWDisplay::watch() {}
-void ofGLFWDisplay::check() {}
+bool ofGLFWDisplay::connected() { return true; }
+void ofGLFWDisplay::runEnded(int) {}
 bool ofGLFWDisplay::onWayland() { return false; }

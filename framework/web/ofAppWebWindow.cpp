@@ -196,7 +196,7 @@ void ofAppWebWindow::restoreGraphics() {
   } else if (!emscripten_is_webgl_context_lost(context_)) {
     ofLog(OF_LOG_ERROR, logModule,
           "couldn't make the graphics again after the browser restored them");
-    input().runFailed(1);
+    input().backendFailed(1);
   }
 }
 
