@@ -122,7 +122,7 @@ void ofMainLoop::loopOnce() {
       closeWindow(i);
       continue;
     }
-    // Nobody sees it: no update and no draw, so that what moves rests.
+    // Nobody sees it: no update and no draw, so that the application rests.
     if (entry.shown && !entry.window->wantsFrame()) {
       ++i;
       continue;

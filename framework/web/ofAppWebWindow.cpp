@@ -16,7 +16,7 @@
 extern "C" {
 int pageAttach(const char* layout);
 void pageDetach();
-int pageNextReport(ofWindowReport* out);
+int pageNextReport(ofWebReport* out);
 void pageSetFrameSize(double width, double height);
 void pageCanvasSize(int* out);
 void pageShow();
@@ -33,10 +33,10 @@ const char* const canvasSelector = "#canvas";
 // The page's one window, for its test hooks.
 ofAppWebWindow* attachedWindow = nullptr;
 
-// ofWindowReport's layout and the kinds the page reports, as JSON for the
-// page's listeners: they write each field by its name. Made once, at setup.
+// ofWebReport's layout and its kinds, as JSON for the page's listeners: they
+// write each field by its name. Made once, at setup.
 std::string reportLayout() {
-  using R = ofWindowReport;
+  using R = ofWebReport;
   const auto entry = [](const char* name, std::size_t value) {
     return "\"" + std::string(name) + "\":" + std::to_string(value);
   };
@@ -47,11 +47,11 @@ std::string reportLayout() {
       entry("keyCode", offsetof(R, keyCode));
   const std::string keyName =
       std::to_string(offsetof(R, keyName)) + "," + std::to_string(sizeof(R::keyName));
-  const std::string kinds = entry("Move", R::Move) + "," + entry("Button", R::Button) + "," +
-                            entry("Enter", R::Enter) + "," + entry("Scroll", R::Scroll) + "," +
-                            entry("Key", R::Key) + "," + entry("Resize", R::Resize) + "," +
-                            entry("ContextLost", R::ContextLost) + "," +
-                            entry("ContextRestored", R::ContextRestored);
+  const std::string kinds =
+      entry("Move", R::Move) + "," + entry("Button", R::Button) + "," + entry("Enter", R::Enter) +
+      "," + entry("Leave", R::Leave) + "," + entry("Scroll", R::Scroll) + "," +
+      entry("Key", R::Key) + "," + entry("Resize", R::Resize) + "," +
+      entry("ContextLost", R::ContextLost) + "," + entry("ContextRestored", R::ContextRestored);
   return "{\"doubles\":{" + doubles + "},\"ints\":{" + ints + "},\"keyName\":[" + keyName +
          "],\"kinds\":{" + kinds + "}}";
 }
@@ -165,11 +165,17 @@ void ofAppWebWindow::refreshSize() {
   }
 }
 
-void ofAppWebWindow::deliver(ofWindowReport& r) {
-  if (r.kind == ofWindowReport::Key) r.key = translateKey(r.keyName);
-  if (ofDeliverReport(input(), r)) return;
+void ofAppWebWindow::deliver(const ofWebReport& r) {
   switch (r.kind) {
-    case ofWindowReport::Resize: {
+    case ofWebReport::Move: input().cursorMoved(r.x, r.y); break;
+    case ofWebReport::Button: input().mouseButton(r.button, r.pressed != 0); break;
+    case ofWebReport::Enter: input().cursorEntered(true); break;
+    case ofWebReport::Leave: input().cursorEntered(false); break;
+    case ofWebReport::Scroll: input().scrolled(r.x, r.y); break;
+    case ofWebReport::Key:
+      input().key(translateKey(r.keyName), r.keyCode, 0, r.pressed != 0, r.repeat != 0);
+      break;
+    case ofWebReport::Resize: {
       const ofPixelScale::Size device{toInt(r.x), toInt(r.y)};
       if (device.width != device_.width || device.height != device_.height) {
         device_ = device;
@@ -178,11 +184,11 @@ void ofAppWebWindow::deliver(ofWindowReport& r) {
       }
       break;
     }
-    case ofWindowReport::ContextLost:
+    case ofWebReport::ContextLost:
       // While the context is still lost, its objects can be released quietly.
       renderer_.contextLost(emscripten_is_webgl_context_lost(context_));
       break;
-    case ofWindowReport::ContextRestored: restoreGraphics(); break;
+    case ofWebReport::ContextRestored: restoreGraphics(); break;
     default: break;
   }
 }

@@ -5,7 +5,7 @@
 #include "ofAppBaseWindow.h"
 #include "ofPixelScale.h"
 #include "ofWebGLRenderer.h"
-#include "ofWindowReport.h"
+#include "ofWebReport.h"
 
 // The window backend of the page: the canvas `#canvas` inside its frame (the
 // frame carries the resize handle), a WebGL 1 context, and the page's
@@ -55,7 +55,7 @@ class ofAppWebWindow : public ofAppBaseWindow {
   static ofAppWebWindow* page();
 
  private:
-  void deliver(ofWindowReport& report);
+  void deliver(const ofWebReport& report);
   void restoreGraphics();
   void takeCapture();
 
@@ -64,7 +64,7 @@ class ofAppWebWindow : public ofAppBaseWindow {
   bool shouldClose_ = false;
   ofPixelScale::Size device_;
   ofPixelScale::Size buffer_;
-  ofWindowReport report_;
+  ofWebReport report_;
   struct Capture {
     bool pending = false;
     int x = 0, y = 0, width = 0, height = 0;

@@ -1,5 +1,5 @@
 // The page's side of ofAppWebWindow, linked with emcc --js-library. The
-// reports' layout and kinds come from the C++ side (ofWindowReport) at
+// reports' layout and kinds come from the C++ side (ofWebReport) at
 // attach, by name, so that the two sides cannot disagree.
 mergeInto(LibraryManager.library, {
   // Listens on the canvas (pointer, wheel, the context's loss and return), on
@@ -12,17 +12,17 @@ mergeInto(LibraryManager.library, {
   // then the press. A lost context is let be restored (the default refused)
   // and the page told at once. The frame, the canvas's parent, is hidden
   // until the show.
-  // `layout` is ofWindowReport's layout as JSON: the offsets of its numbers,
+  // `layout` is ofWebReport's layout as JSON: the offsets of its numbers,
   // its key name's offset and size, and the numbers of its kinds.
   pageAttach: function(layout) {
     var canvas = document.getElementById("canvas");
     if (!canvas || !canvas.parentElement) return 0;
     var L = JSON.parse(UTF8ToString(layout));
     var kind = function(name) {
-      if (!(name in L.kinds)) throw new Error("ofWindowReport has no kind " + name);
+      if (!(name in L.kinds)) throw new Error("ofWebReport has no kind " + name);
       return L.kinds[name];
     };
-    var Move = kind("Move"), Button = kind("Button"), Enter = kind("Enter");
+    var Move = kind("Move"), Button = kind("Button"), Enter = kind("Enter"), Leave = kind("Leave");
     var Scroll = kind("Scroll"), Key = kind("Key"), Resize = kind("Resize");
     var ContextLost = kind("ContextLost"), ContextRestored = kind("ContextRestored");
     var w = {canvas: canvas, frame: canvas.parentElement, queue: [], listeners: [], layout: L};
@@ -57,8 +57,8 @@ mergeInto(LibraryManager.library, {
     listen(canvas, "pointercancel", function(e) {
       push({kind: Button, button: Math.max(e.button, 0), pressed: 0});
     });
-    listen(canvas, "pointerenter", function() { push({kind: Enter, pressed: 1}); });
-    listen(canvas, "pointerleave", function() { push({kind: Enter, pressed: 0}); });
+    listen(canvas, "pointerenter", function() { push({kind: Enter}); });
+    listen(canvas, "pointerleave", function() { push({kind: Leave}); });
     listen(canvas, "wheel", function(e) {
       push({kind: Scroll, x: -Math.sign(e.deltaX), y: -Math.sign(e.deltaY)});
     });
@@ -111,7 +111,7 @@ mergeInto(LibraryManager.library, {
     w.queue = [];
   },
 
-  // Writes the oldest queued report into the ofWindowReport at `out`; 0 when
+  // Writes the oldest queued report into the ofWebReport at `out`; 0 when
   // there is none. A number the report does not give is written 0. A key name that is not printable ASCII, or longer than the field, is
   // written empty.
   pageNextReport: function(out) {
