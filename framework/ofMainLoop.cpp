@@ -11,7 +11,7 @@
 
 namespace {
 // While no window wants a frame the loop waits this long at most for the
-// window system, so that a stop request is acted on within it.
+// window system, so that an outside stop request is acted on within it.
 constexpr double idleWaitSeconds = 0.1;
 
 // Adds or removes one of the application's event forms at its priority.
