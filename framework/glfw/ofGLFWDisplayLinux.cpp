@@ -51,7 +51,7 @@ void sayLost() {
 
 // Xlib ends the process when this handler returns (exit, whose handlers
 // would talk to the dead connection again: the GL driver's, Xlib's own), so
-// the run cannot be ended in order here: _exit with the status at once.
+// the run cannot be ended in order here: _exit with status 1 at once.
 int onXConnectionLost(Display*) {
   sayLost();
   _exit(EXIT_FAILURE);

@@ -73,7 +73,8 @@ void watchSession() {
   WNDCLASSW windowClass{};
   windowClass.lpfnWndProc = &onSessionMessage;
   windowClass.hInstance = GetModuleHandleW(nullptr);
-  windowClass.lpszClassName = L"ofOs session";
+  // The program's installer finds a running program by this class.
+  windowClass.lpszClassName = L"" OF_PROGRAM_NAME " session";
   RegisterClassW(&windowClass);
   window = CreateWindowExW(0, windowClass.lpszClassName, L"", WS_POPUP, 0, 0, 0, 0, nullptr,
                            nullptr, windowClass.hInstance, nullptr);
