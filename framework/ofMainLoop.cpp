@@ -94,7 +94,7 @@ bool ofMainLoop::keepRunning() {
     ofLog(OF_LOG_VERBOSE, "ofSignalHandler", ofOs::stopRequestName(sig));
     stop(sig);
   }
-  return !windows_.empty() && (!stopping_ || closingWindows_);
+  return !windows_.empty() && (stop_ == Stop::None || stop_ == Stop::ClosingWindows);
 }
 
 bool ofMainLoop::step() {
@@ -182,16 +182,15 @@ void ofMainLoop::stop(int status, ofStopCause cause) {
       entry.window->events().exit.notify(args);
     }
   }
+  if (stop_ == Stop::Failed) return;  // a failure's status stays
   if (cause == ofStopCause::CloseRequest) {
     // Closing the windows ends the run, unless something else stopped it.
-    if (stopping_) return;
-    closingWindows_ = true;
+    if (stop_ != Stop::None) return;
+    stop_ = Stop::ClosingWindows;
   } else {
-    closingWindows_ = false;
+    stop_ = cause == ofStopCause::Failure ? Stop::Failed : Stop::Requested;
   }
-  stopping_ = true;
-  if (!failed_) status_ = status;
-  failed_ = failed_ || cause == ofStopCause::Failure;
+  status_ = status;
 }
 
 void ofMainLoop::exit() {

@@ -42,7 +42,7 @@ class ofMainLoop {
   // Removes the applications' listeners, notifies exitEvent, empties the table.
   void exit();
 
-  bool isStopping() const { return stopping_; }
+  bool isStopping() const { return stop_ != Stop::None; }
   int getStatus() const { return status_; }
   ofAppBaseWindow* getCurrentWindow() const { return current_.get(); }
 
@@ -70,10 +70,10 @@ class ofMainLoop {
   std::shared_ptr<ofAppBaseWindow> current_;
   // Polling is process-wide in a window system; this one is polled.
   std::shared_ptr<ofAppBaseWindow> pollTarget_;
-  bool stopping_ = false;
-  // A close request stopped the run and nothing else has since: the next
-  // iteration closes the windows.
-  bool closingWindows_ = false;
-  bool failed_ = false;
+  // The stop flag, with what it leaves to do: none yet; a close request
+  // alone, so the next iteration closes the windows; a request, so no
+  // iteration follows; a failure, as a request, whose status stays.
+  enum class Stop { None, ClosingWindows, Requested, Failed };
+  Stop stop_ = Stop::None;
   int status_ = 0;
 };
