@@ -103,8 +103,11 @@ bench: deps-bench windows arm64
 	  WEB_PAGE_TWO_FILES=$(abspath $(WEB_BENCH_BUILD)) \
 	  PAGE_MODULES=$(abspath $(WEB_PAGE_BUILD))/node_modules scripts/bench.sh $(BENCH_BUILD)
 
-soak: deps-test build
-	@scripts/soak.sh $(BUILD)/swarm 60
+# The soak test (tests/soak) for 60 s, in the plain build with its tests.
+soak: deps-test
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSWARM_TESTS=ON >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target soak_tests
+	@SWARM_SOAK_SECONDS=60 ./$(BUILD)/tests/soak/soak_tests
 
 # The README's moving picture and still frame, and the icon, from the real
 # program on a private Xvfb.
