@@ -63,9 +63,9 @@ std::optional<long> residentKb(pid_t pid) {
 }
 
 struct Sample {
-  double ms;    // since the run's start
-  long kb;      // VmRSS
-  double at;    // its place in the run, for the judgement
+  double ms;  // since the run's start
+  long kb;    // VmRSS
+  double at;  // its place in the run, for the judgement
 };
 
 // The lowest sample of the reference part and of the last third, and the
@@ -217,8 +217,8 @@ class Soak {
   }
 
   bool unmapAndMap() {
-    return s_.xdotool({"windowunmap", window(), "sleep", "0.15", "windowmap", window(), "sleep",
-                       "0.1"});
+    return s_.xdotool(
+        {"windowunmap", window(), "sleep", "0.15", "windowmap", window(), "sleep", "0.1"});
   }
 
   XSession& s_;
@@ -280,8 +280,8 @@ TEST(Soak, RunsThroughInputResizesAndUnmapsWithoutGrowingThenEndsCleanlyOnSigter
   const std::string threshold = "glibc.malloc.mmap_threshold=131072";
   ASSERT_TRUE(session.launch(
       swarmCommand(),
-      {{"GLIBC_TUNABLES", tunables && *tunables ? std::string(tunables) + ":" + threshold
-                                                : threshold}}));
+      {{"GLIBC_TUNABLES",
+        tunables && *tunables ? std::string(tunables) + ":" + threshold : threshold}}));
   ASSERT_TRUE(session.waitForWindow()) << "no window appeared";
   ASSERT_TRUE(session.moveWindow(windowX, windowY));
 
