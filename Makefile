@@ -1,4 +1,4 @@
-# make build | run | test | install | uninstall | package | bench | soak | pictures | format | clean
+# make build | run | test | install | uninstall | package | bench | soak | pictures | format | lint | clean
 # make web | serve | web-package | web-unit | web-page | web-picture: the page built with
 #   emscripten, served on 127.0.0.1, packed into a ZIP to share, its unit tests under node, its
 #   tests in Chromium, Firefox and WebKit, and its picture in headless Chromium
@@ -31,9 +31,9 @@ configure = cmake --preset $(1) -B $(2)
 cpack_quietly = cd $(1) && cpack >cpack.log 2>&1 || { cat cpack.log >&2; exit 1; }
 
 # deps-TARGET installs the missing packages that TARGET needs.
-DEPS := $(addprefix deps-,build test bench package pictures web web-page windows arm64)
+DEPS := $(addprefix deps-,build test bench package pictures web web-page windows arm64 lint)
 
-.PHONY: build run test install uninstall package bench soak pictures format clean $(DEPS) \
+.PHONY: build run test install uninstall package bench soak pictures format lint clean $(DEPS) \
 	web serve web-package web-unit web-page web-page-modules web-picture \
 	windows windows-package windows-test \
 	arm64 arm64-package arm64-test
@@ -65,8 +65,9 @@ package: deps-package build
 # The plain build and the sanitizer build, each with every test. The tests
 # start and stop their own Xvfb servers.
 # The plain build's tests also run swarm.exe and its installer under Wine,
-# and build-arm64/swarm under qemu with its .deb.
-test: deps-test windows-package arm64-package
+# and build-arm64/swarm under qemu with its .deb. The shell scripts and the
+# JavaScript are checked first.
+test: deps-test lint windows-package arm64-package
 	@$(call configure,plain,$(BUILD)) -DSWARM_WINDOWS_EXE=$(CURDIR)/$(WINDOWS_BUILD)/swarm.exe \
 	  -DSWARM_ARM64_BUILD=$(CURDIR)/$(ARM64_BUILD) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -156,6 +157,11 @@ arm64-test: arm64
 
 format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')
+
+# shellcheck over the shell scripts, ESLint over the page's JavaScript, its
+# tests' and its benchmarks' (scripts/lint.sh).
+lint: deps-lint
+	@scripts/lint.sh
 
 # The page: $(WEB_BUILD)/index.html with swarm.js (the WebAssembly inside
 # it), built with Debian's emscripten; serve shows it on 127.0.0.1.
