@@ -17,8 +17,7 @@ struct ofWindowReport {
     Framebuffer,      // the framebuffer's size x, y in pixels
     Iconify,          // minimised (pressed) or restored
     CloseRequest,     // the close button
-    ContextLost,      // the browser took the GL context away
-    ContextRestored,  // and gave it back
+    ContextRestored,  // the browser gave the GL context back
   };
   double x = 0, y = 0;
   int kind = None;

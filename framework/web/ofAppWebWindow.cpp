@@ -14,7 +14,8 @@
 
 // The page's side, in ofAppWebWindow.js.
 extern "C" {
-int pageAttach(const char* layout);
+int pageAttach(const char* layout, ofAppWebWindow* window,
+               void (*contextLost)(ofAppWebWindow* window));
 void pageDetach();
 int pageNextReport(ofWindowReport* out);
 void pageSetFrameSize(double width, double height);
@@ -50,7 +51,6 @@ std::string reportLayout() {
   const std::string kinds = entry("Move", R::Move) + "," + entry("Button", R::Button) + "," +
                             entry("Enter", R::Enter) + "," + entry("Scroll", R::Scroll) + "," +
                             entry("Key", R::Key) + "," + entry("Resize", R::Resize) + "," +
-                            entry("ContextLost", R::ContextLost) + "," +
                             entry("ContextRestored", R::ContextRestored);
   return "{\"doubles\":{" + doubles + "},\"ints\":{" + ints + "},\"keyName\":[" + keyName +
          "],\"kinds\":{" + kinds + "}}";
@@ -64,7 +64,11 @@ ofAppWebWindow::~ofAppWebWindow() {
 }
 
 bool ofAppWebWindow::setup(const ofGLWindowSettings& s) {
-  if (!pageAttach(reportLayout().c_str())) {
+  // The loss is acted on as the browser announces it, not at the next poll:
+  // the return may come before the next frame, which must not draw with
+  // the objects of the lost context.
+  const auto contextLost = [](ofAppWebWindow* window) { window->renderer_.contextLost(); };
+  if (!pageAttach(reportLayout().c_str(), this, contextLost)) {
     ofLog(OF_LOG_ERROR, logModule, "the page has no canvas with the id \"canvas\" in a frame");
     return false;
   }
@@ -145,8 +149,8 @@ void ofAppWebWindow::swapBuffers() {
   takeCapture();
 }
 
-// Lost as the loop has heard it, or since: a loss is reported at the next
-// poll, but no frame drawn before it may be read.
+// Lost as the browser announced it, or a moment before: the context is lost
+// before its loss is announced, and no frame drawn meanwhile may be read.
 bool ofAppWebWindow::graphicsLost() const {
   return renderer_.lost() || (context_ > 0 && emscripten_is_webgl_context_lost(context_));
 }
@@ -178,10 +182,6 @@ void ofAppWebWindow::deliver(ofWindowReport& r) {
       }
       break;
     }
-    case ofWindowReport::ContextLost:
-      // While the context is still lost, its objects can be released quietly.
-      renderer_.contextLost(emscripten_is_webgl_context_lost(context_));
-      break;
     case ofWindowReport::ContextRestored: restoreGraphics(); break;
     default: break;
   }

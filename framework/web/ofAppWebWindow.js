@@ -9,12 +9,13 @@ mergeInto(LibraryManager.library, {
   // window's screen units here. Pointer capture keeps a drag's positions
   // coming from outside the canvas, unclipped. A finger or a pen has no
   // position before it lands, so its landing is reported as a motion there,
-  // then the press. A lost context is let be restored (the default refused)
-  // and the page told at once. The frame, the canvas's parent, is hidden
-  // until the show.
+  // then the press. A lost context is let be restored (the default refused),
+  // and `contextLost(handle)` and the page are told at once; its return is
+  // reported. The frame, the canvas's parent, is hidden until the show.
   // `layout` is ofWindowReport's layout as JSON: the offsets of its numbers,
   // its key name's offset and size, and the numbers of its kinds.
-  pageAttach: function(layout) {
+  pageAttach__deps: ['$callUserCallback'],
+  pageAttach: function(layout, handle, contextLost) {
     var canvas = document.getElementById("canvas");
     if (!canvas || !canvas.parentElement) return 0;
     var L = JSON.parse(UTF8ToString(layout));
@@ -24,7 +25,7 @@ mergeInto(LibraryManager.library, {
     };
     var Move = kind("Move"), Button = kind("Button"), Enter = kind("Enter");
     var Scroll = kind("Scroll"), Key = kind("Key"), Resize = kind("Resize");
-    var ContextLost = kind("ContextLost"), ContextRestored = kind("ContextRestored");
+    var ContextRestored = kind("ContextRestored");
     var w = {canvas: canvas, frame: canvas.parentElement, queue: [], listeners: [], layout: L};
     Module.ofWebWindow = w;
     w.frame.style.visibility = "hidden";
@@ -65,7 +66,7 @@ mergeInto(LibraryManager.library, {
     listen(canvas, "contextmenu", function(e) { e.preventDefault(); });
     listen(canvas, "webglcontextlost", function(e) {
       e.preventDefault();
-      push({kind: ContextLost});
+      callUserCallback(function() { {{{ makeDynCall('vi', 'contextLost') }}}(handle); });
       if (Module.ofGraphics) Module.ofGraphics("lost");
     });
     listen(canvas, "webglcontextrestored", function() { push({kind: ContextRestored}); });
