@@ -1,7 +1,5 @@
 #include "ofAppWebWindow.h"
 
-#include <GLES2/gl2.h>
-#include <emscripten.h>
 #include <emscripten/html5.h>
 
 #include <cmath>
@@ -22,17 +20,12 @@ void pageSetFrameSize(double width, double height);
 void pageCanvasSize(int* out);
 void pageShow();
 double pageDevicePixelRatio();
-void pageCaptureTaken(const unsigned char* pixels, int size, double frame);
-void pageCaptureRefused();
 void pageGraphics(const char* state);
 }
 
 namespace {
 const char* const logModule = "ofAppWebWindow";
 const char* const canvasSelector = "#canvas";
-
-// The page's one window, for its test hooks.
-ofAppWebWindow* attachedWindow = nullptr;
 
 // ofWindowReport's layout and the kinds the page reports, as JSON for the
 // page's listeners: they write each field by its name. Made once, at setup.
@@ -59,10 +52,6 @@ std::string reportLayout() {
 int toInt(double v) { return static_cast<int>(std::lround(v)); }
 }  // namespace
 
-ofAppWebWindow::~ofAppWebWindow() {
-  if (attachedWindow == this) attachedWindow = nullptr;
-}
-
 bool ofAppWebWindow::setup(const ofGLWindowSettings& s) {
   // The loss is acted on as the browser announces it, not at the next poll:
   // the return may come before the next frame, which must not draw with
@@ -73,7 +62,6 @@ bool ofAppWebWindow::setup(const ofGLWindowSettings& s) {
     return false;
   }
   attached_ = true;
-  attachedWindow = this;
   // Opaque, so that the page shows the pixels glReadPixels reads; WebGL
   // only says whether to antialias, and the browser picks the samples.
   EmscriptenWebGLContextAttributes attributes;
@@ -139,15 +127,7 @@ void ofAppWebWindow::setWindowShouldClose() {
 }
 
 // The browser presents the frame when the animation frame returns.
-void ofAppWebWindow::swapBuffers() {
-  if (!capture_.pending) return;
-  if (graphicsLost()) {
-    capture_.pending = false;
-    pageCaptureRefused();
-    return;
-  }
-  takeCapture();
-}
+void ofAppWebWindow::swapBuffers() { capture_.frameDrawn(); }
 
 // Lost as the browser announced it, or a moment before: the context is lost
 // before its loss is announced, and no frame drawn meanwhile may be read.
@@ -240,38 +220,3 @@ int ofAppWebWindow::translateKey(const char* key) {
   }
   return OF_KEY_UNKNOWN;
 }
-
-ofAppWebWindow::CaptureRequest ofAppWebWindow::requestCapture(int x, int y, int width, int height) {
-  if (graphicsLost()) return CaptureRequest::Lost;
-  if (capture_.pending || width <= 0 || height <= 0 || x < 0 || y < 0 || x + width > getWidth() ||
-      y + height > getHeight()) {
-    return CaptureRequest::Refused;
-  }
-  capture_.x = x;
-  capture_.y = y;
-  capture_.width = width;
-  capture_.height = height;
-  // Sized here, between frames: the frame itself allocates nothing.
-  capture_.pixels.resize(static_cast<std::size_t>(width) * height * 4);
-  capture_.pending = true;
-  return CaptureRequest::Taken;
-}
-
-// glReadPixels counts rows from the bottom; the rows are turned top down.
-void ofAppWebWindow::takeCapture() {
-  Capture& c = capture_;
-  c.pending = false;
-  renderer_.flush();
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(c.x, getHeight() - c.y - c.height, c.width, c.height, GL_RGBA, GL_UNSIGNED_BYTE,
-               c.pixels.data());
-  const std::size_t row = static_cast<std::size_t>(c.width) * 4;
-  for (int top = 0, bottom = c.height - 1; top < bottom; ++top, --bottom) {
-    std::swap_ranges(c.pixels.begin() + top * row, c.pixels.begin() + (top + 1) * row,
-                     c.pixels.begin() + bottom * row);
-  }
-  pageCaptureTaken(c.pixels.data(), static_cast<int>(c.pixels.size()),
-                   static_cast<double>(events().frameCount));
-}
-
-ofAppWebWindow* ofAppWebWindow::page() { return attachedWindow; }
