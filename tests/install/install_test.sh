@@ -189,8 +189,9 @@ case "$case_name" in
       swarm >"$out/stdout" 2>"$out/stderr" &
       pid=$!
       trap "kill $pid 2>/dev/null || true" EXIT
-      # One limit for the whole run, the tests' patience with a real window,
-      # reached only when something is wrong; each wait ends on progress.
+      # One limit for the whole run, the patience of every test with a real
+      # window, reached only when something is wrong; each wait ends on
+      # progress.
       deadline=$((SECONDS + 120))
       window=
       while [[ -z $window ]]; do
