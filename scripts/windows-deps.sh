@@ -32,16 +32,22 @@ cross_build() {
   local name=$1 src=$2
   shift 2
   echo "Cross-building $name for Windows"
-  cmake -S "$src" -B "$work/build-$name" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF \
-    "$@" >"$work/build-$name.log" 2>&1 &&
-    cmake --build "$work/build-$name" -j "$(nproc)" >>"$work/build-$name.log" 2>&1 &&
-    cmake --install "$work/build-$name" >>"$work/build-$name.log" 2>&1 ||
-    { tail -n 40 "$work/build-$name.log" >&2; exit 1; }
+  if ! {
+    cmake -S "$src" -B "$work/build-$name" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+      -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF \
+      "$@" >"$work/build-$name.log" 2>&1 &&
+      cmake --build "$work/build-$name" -j "$(nproc)" >>"$work/build-$name.log" 2>&1 &&
+      cmake --install "$work/build-$name" >>"$work/build-$name.log" 2>&1
+  }; then
+    tail -n 40 "$work/build-$name.log" >&2
+    exit 1
+  fi
 }
 
-glfw_src=$(ls -d "$work"/glfw3-*/ | head -n1)
-glew_src=$(ls -d "$work"/glew-*/ | head -n1)
+glfw_srcs=("$work"/glfw3-*/)
+glew_srcs=("$work"/glew-*/)
+glfw_src=${glfw_srcs[0]}
+glew_src=${glew_srcs[0]}
 cross_build glfw "$glfw_src" -DGLFW_BUILD_EXAMPLES=OFF -DGLFW_BUILD_TESTS=OFF \
   -DGLFW_BUILD_DOCS=OFF
 cross_build glew "$glew_src/build/cmake" -DBUILD_UTILS=OFF
