@@ -12,8 +12,8 @@
 
 // The page's side, in ofAppWebWindow.js.
 extern "C" {
-int pageAttach(const char* layout, ofAppWebWindow* window,
-               void (*contextLost)(ofAppWebWindow* window));
+int pageAttach(const char* layout, void (*contextLost)(ofAppWebWindow* window),
+               ofAppWebWindow* window);
 void pageDetach();
 int pageNextReport(ofWindowReport* out);
 void pageSetFrameSize(double width, double height);
@@ -57,7 +57,7 @@ bool ofAppWebWindow::setup(const ofGLWindowSettings& s) {
   // the return may come before the next frame, which must not draw with
   // the objects of the lost context.
   const auto contextLost = [](ofAppWebWindow* window) { window->renderer_.contextLost(); };
-  if (!pageAttach(reportLayout().c_str(), this, contextLost)) {
+  if (!pageAttach(reportLayout().c_str(), contextLost, this)) {
     ofLog(OF_LOG_ERROR, logModule, "the page has no canvas with the id \"canvas\" in a frame");
     return false;
   }

@@ -17,7 +17,7 @@ mergeInto(LibraryManager.library, {
   // is the window, which the page's test hooks are given (Module.ofWebWindow
   // keeps it until the detach).
   pageAttach__deps: ['$callUserCallback'],
-  pageAttach: function(layout, handle, contextLost) {
+  pageAttach: function(layout, contextLost, handle) {
     var canvas = document.getElementById("canvas");
     if (!canvas || !canvas.parentElement) return 0;
     var L = JSON.parse(UTF8ToString(layout));
