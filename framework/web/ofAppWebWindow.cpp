@@ -127,7 +127,7 @@ void ofAppWebWindow::setWindowShouldClose() {
 }
 
 // The browser presents the frame when the animation frame returns.
-void ofAppWebWindow::swapBuffers() { capture_.frameDrawn(); }
+void ofAppWebWindow::swapBuffers() { capture_.frameDrawn(graphicsLost()); }
 
 // Lost as the browser announced it, or a moment before: the context is lost
 // before its loss is announced, and no frame drawn meanwhile may be read.

@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "ofAppWebWindow.h"
+#include "ofAppBaseWindow.h"
+#include "ofBaseRenderer.h"
 
 // The page's side, in ofWebPixelCapture.js.
 extern "C" {
@@ -13,8 +14,9 @@ void pageCaptureTaken(const unsigned char* pixels, int size, double frame);
 void pageCaptureRefused();
 }
 
-ofWebPixelCapture::Request ofWebPixelCapture::request(int x, int y, int width, int height) {
-  if (window_.graphicsLost()) return Request::Lost;
+ofWebPixelCapture::Request ofWebPixelCapture::request(int x, int y, int width, int height,
+                                                      bool lost) {
+  if (lost) return Request::Lost;
   if (pending_ || width <= 0 || height <= 0 || x < 0 || y < 0 || x + width > window_.getWidth() ||
       y + height > window_.getHeight()) {
     return Request::Refused;
@@ -28,10 +30,10 @@ ofWebPixelCapture::Request ofWebPixelCapture::request(int x, int y, int width, i
   return Request::Taken;
 }
 
-void ofWebPixelCapture::frameDrawn() {
+void ofWebPixelCapture::frameDrawn(bool lost) {
   if (!pending_) return;
   pending_ = false;
-  if (window_.graphicsLost()) {
+  if (lost) {
     pageCaptureRefused();
     return;
   }

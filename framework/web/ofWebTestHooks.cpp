@@ -15,7 +15,7 @@ EMSCRIPTEN_KEEPALIVE int ofWebMouseX(ofAppWebWindow* window) { return window->in
 EMSCRIPTEN_KEEPALIVE int ofWebMouseY(ofAppWebWindow* window) { return window->input().lastY(); }
 EMSCRIPTEN_KEEPALIVE int ofWebRequestCapture(ofAppWebWindow* window, int x, int y, int width,
                                              int height) {
-  return static_cast<int>(window->capture().request(x, y, width, height));
+  return static_cast<int>(window->capture().request(x, y, width, height, window->graphicsLost()));
 }
 EMSCRIPTEN_KEEPALIVE int ofWebGraphicsLost(ofAppWebWindow* window) {
   return window->graphicsLost();
