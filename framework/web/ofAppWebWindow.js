@@ -9,12 +9,15 @@ mergeInto(LibraryManager.library, {
   // window's screen units here. Pointer capture keeps a drag's positions
   // coming from outside the canvas, unclipped. A finger or a pen has no
   // position before it lands, so its landing is reported as a motion there,
-  // then the press. A lost context is let be restored (the default refused)
-  // and the page told at once. The frame, the canvas's parent, is hidden
-  // until the show.
+  // then the press. A lost context is let be restored (the default refused),
+  // and `contextLost(handle)` and the page are told at once; its return is
+  // reported. The frame, the canvas's parent, is hidden until the show.
   // `layout` is ofWebReport's layout as JSON: the offsets of its numbers,
-  // its key name's offset and size, and the numbers of its kinds.
-  pageAttach: function(layout) {
+  // its key name's offset and size, and the numbers of its kinds. `handle`
+  // is the window, which the page's test hooks are given (Module.ofWebWindow
+  // keeps it until the detach).
+  pageAttach__deps: ['$callUserCallback'],
+  pageAttach: function(layout, contextLost, handle) {
     var canvas = document.getElementById("canvas");
     if (!canvas || !canvas.parentElement) return 0;
     var L = JSON.parse(UTF8ToString(layout));
@@ -24,8 +27,9 @@ mergeInto(LibraryManager.library, {
     };
     var Move = kind("Move"), Button = kind("Button"), Enter = kind("Enter"), Leave = kind("Leave");
     var Scroll = kind("Scroll"), Key = kind("Key"), Resize = kind("Resize");
-    var ContextLost = kind("ContextLost"), ContextRestored = kind("ContextRestored");
-    var w = {canvas: canvas, frame: canvas.parentElement, queue: [], listeners: [], layout: L};
+    var ContextRestored = kind("ContextRestored");
+    var w = {canvas: canvas, frame: canvas.parentElement, queue: [], listeners: [], layout: L,
+             handle: handle};
     Module.ofWebWindow = w;
     w.frame.style.visibility = "hidden";
     var push = function(r) { w.queue.push(r); };
@@ -65,7 +69,7 @@ mergeInto(LibraryManager.library, {
     listen(canvas, "contextmenu", function(e) { e.preventDefault(); });
     listen(canvas, "webglcontextlost", function(e) {
       e.preventDefault();
-      push({kind: ContextLost});
+      callUserCallback(function() { {{{ makeDynCall('vi', 'contextLost') }}}(handle); });
       if (Module.ofGraphics) Module.ofGraphics("lost");
     });
     listen(canvas, "webglcontextrestored", function() { push({kind: ContextRestored}); });
@@ -101,7 +105,8 @@ mergeInto(LibraryManager.library, {
     return 1;
   },
 
-  // Nothing more is delivered: the listeners go, and what is queued.
+  // Nothing more is delivered: the listeners go, and what is queued. The
+  // page's hooks no longer reach the window.
   pageDetach: function() {
     var w = Module.ofWebWindow;
     if (!w) return;
@@ -109,6 +114,7 @@ mergeInto(LibraryManager.library, {
     w.listeners = [];
     w.observer.disconnect();
     w.queue = [];
+    w.handle = 0;
   },
 
   // Writes the oldest queued report into the ofWebReport at `out`; 0 when
@@ -151,15 +157,6 @@ mergeInto(LibraryManager.library, {
   pageShow: function() { Module.ofWebWindow.frame.style.visibility = "visible"; },
 
   pageDevicePixelRatio: function() { return window.devicePixelRatio || 1; },
-
-  pageCaptureTaken: function(pixels, size, frame) {
-    if (Module.ofCaptureTaken) Module.ofCaptureTaken(HEAPU8.slice(pixels, pixels + size), frame);
-  },
-
-  // The pending read is refused: the frame it waited for was not drawn.
-  pageCaptureRefused: function() {
-    if (Module.ofCaptureRefused) Module.ofCaptureRefused();
-  },
 
   // The state of the graphics, by name, for the page's status line (see
   // Module.ofGraphics in dist/web/index.html).

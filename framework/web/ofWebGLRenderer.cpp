@@ -99,13 +99,11 @@ bool ofWebGLRenderer::createProgram() {
   return true;
 }
 
-void ofWebGLRenderer::contextLost(bool release) {
+void ofWebGLRenderer::contextLost() {
   lost_ = true;
   discardBatch();
-  if (release) {
-    glDeleteBuffers(1, &buffer_);
-    glDeleteProgram(program_);
-  }
+  glDeleteBuffers(1, &buffer_);
+  glDeleteProgram(program_);
   buffer_ = 0;
   program_ = 0;
   viewSizeLocation_ = -1;

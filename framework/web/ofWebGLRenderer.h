@@ -12,11 +12,11 @@ class ofWebGLRenderer : public ofBatchRenderer {
   // reason in the log, where the context refuses.
   bool createProgram();
 
-  // The browser has taken the context away: drawing stops and the GL
-  // objects are forgotten, released first where `release` says the context
-  // is still lost (a lost context ignores the calls; a restored one would
-  // refuse objects of its earlier life).
-  void contextLost(bool release);
+  // The browser has announced that it took the context away: drawing stops
+  // at once and the GL objects are released (the lost context ignores the
+  // calls), so that nothing is drawn with them once it is back, whenever
+  // the next frame comes.
+  void contextLost();
   // The context is back and empty: makes the program and the buffer again
   // and sets the GL state; drawing resumes where that succeeds.
   bool contextRestored();

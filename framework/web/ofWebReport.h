@@ -9,7 +9,8 @@
 //   Scroll           x, y: steps
 //   Key              keyName, keyCode; pressed: down or up; repeat
 //   Resize           x, y: the canvas's size, device pixels
-//   ContextLost, ContextRestored   the browser took the WebGL context, gave it back
+//   ContextRestored  the browser gave the WebGL context back (its loss is
+//                    handed to the window at once, not queued)
 struct ofWebReport {
   enum Kind : int {
     None = 0,
@@ -20,7 +21,6 @@ struct ofWebReport {
     Scroll,
     Key,
     Resize,
-    ContextLost,
     ContextRestored,
   };
   double x = 0, y = 0;

@@ -190,8 +190,10 @@ case "$case_name" in
       swarm >"$out/stdout" 2>"$out/stderr" &
       pid=$!
       trap "kill $pid 2>/dev/null || true" EXIT
-      # One generous limit for the whole run; each wait ends on progress.
-      deadline=$((SECONDS + 60))
+      # One limit for the whole run, the patience of every test with a real
+      # window, reached only when something is wrong; each wait ends on
+      # progress.
+      deadline=$((SECONDS + 120))
       window=
       while [[ -z $window ]]; do
         ((SECONDS < deadline)) && kill -0 $pid 2>/dev/null || { echo "no window" >&2; exit 1; }

@@ -88,11 +88,11 @@ void blackOutCursor(Image& image, int x, int y, int scale) {
   }
 }
 
-// Generous limits, only reached when something is wrong: the program's
-// start on llvmpipe through EGL takes seconds, more in the sanitizer build.
-constexpr double startLimit = 30;
-constexpr double exitLimit = 5;
-constexpr double lostDisplayLimit = 10;
+// Every wait here is for a state weston's output shows, polled through
+// captures, and gives up after the tests' one patience (patienceSeconds),
+// reached only when something is wrong: the program's start on llvmpipe
+// through EGL takes seconds, more in the sanitizer build or on a busy
+// machine. Only the stops while hidden are timed, in the program's own time.
 
 testing::AssertionResult done(bool ok, const char* what) {
   return ok ? testing::AssertionSuccess() : testing::AssertionFailure() << what;
@@ -119,7 +119,7 @@ struct WaylandRun {
     }
     if (!session.launch(SWARM_BINARY, env)) return testing::AssertionFailure() << "could not start";
     Area seen;
-    const double deadline = now() + startLimit;
+    const double deadline = now() + patienceSeconds;
     while (now() < deadline && session.app().alive()) {
       seen = untintedSquares(session.capture());
       if (seen.width == 1024 && seen.height == 768) {
@@ -197,7 +197,7 @@ struct WaylandRun {
     if (!moved) return moved;
     const Area strip{area.x + 1024 - 32 * scale, area.y - bar, 32 * scale, bar};
     std::optional<std::pair<int, int>> button;
-    const double deadline = now() + 5;
+    const double deadline = now() + patienceSeconds;
     while (!button && now() < deadline) {
       const Image image = crop(session.capture(), strip);
       long sx = 0, sy = 0, n = 0;
@@ -232,11 +232,11 @@ struct WaylandRun {
     return testing::AssertionFailure() << "xdotool click";
   }
 
-  // Captures the drawing area until `accept` holds, for at most `seconds`;
-  // the last capture and whether it was accepted.
+  // Captures the drawing area until `accept` holds, for at most the
+  // patience; the last capture and whether it was accepted.
   template <typename Accept>
-  std::pair<Image, bool> captureUntil(double seconds, Accept accept) {
-    const double deadline = now() + seconds;
+  std::pair<Image, bool> captureUntil(Accept accept) {
+    const double deadline = now() + patienceSeconds;
     Image image;
     do {
       image = drawing();
@@ -249,21 +249,21 @@ struct WaylandRun {
   // Captures until the drawing area shows the colour of `oneLayer`. The
   // pointer comes from a place outside the window, so the program sees no
   // earlier position whose frames could happen to match.
-  testing::AssertionResult showsColour(const Rgb& oneLayer, Image& shown, double seconds = 5) {
+  testing::AssertionResult showsColour(const Rgb& oneLayer, Image& shown) {
     testing::AssertionResult result = testing::AssertionFailure() << "no capture";
-    shown = captureUntil(seconds, [&](const Image& image) {
+    shown = captureUntil([&](const Image& image) {
               result = drawnInOneColour(image, oneLayer);
               return static_cast<bool>(result);
             }).first;
     return result;
   }
 
-  testing::AssertionResult swarmMoves(double seconds = 3) {
+  testing::AssertionResult swarmMoves() {
     const Image before = drawing();
     const auto moved = [&](const Image& image) { return !sameSquares(before, image); };
-    if (captureUntil(seconds, moved).second) return testing::AssertionSuccess();
+    if (captureUntil(moved).second) return testing::AssertionSuccess();
     return testing::AssertionFailure()
-           << "the squares stayed where they were for " << seconds << " s";
+           << "the squares stayed where they were for " << patienceSeconds << " s";
   }
 
   // Nothing printed so far.
@@ -273,10 +273,8 @@ struct WaylandRun {
     return testing::AssertionFailure() << "stdout: [" << out << "]\nstderr: [" << err << "]";
   }
 
-  // The program ends within `seconds` with status 0 and no output.
-  testing::AssertionResult endsCleanly(double seconds = exitLimit) {
-    return exitsCleanly(session.app(), seconds);
-  }
+  // The program ends with status 0 and no output.
+  testing::AssertionResult endsCleanly() { return exitsCleanly(session.app(), patienceSeconds); }
 };
 
 std::string scaleName(const testing::TestParamInfo<int>& info) {
@@ -401,8 +399,8 @@ TEST(WaylandCompositor, GoneMidRunEndsTheRunWithOneErrorLine) {
   ASSERT_TRUE(run.pointerTo(600, 400));
   ASSERT_TRUE(run.swarmMoves());
   run.session.compositor().kill();
-  const std::optional<int> status = run.session.app().wait(lostDisplayLimit);
-  ASSERT_TRUE(status) << "still running " << lostDisplayLimit << " s after weston was killed";
+  const std::optional<int> status = run.session.app().wait(patienceSeconds);
+  ASSERT_TRUE(status) << "still running " << patienceSeconds << " s after weston was killed";
   EXPECT_TRUE(WIFEXITED(*status)) << describeStatus(*status);
   EXPECT_EQ(WEXITSTATUS(*status), 1);
   EXPECT_EQ(run.session.app().out(), "");
@@ -443,11 +441,11 @@ bool minimised(const Image& drawing, const Image&) {
   return !drawing.empty() && notDesktop(drawing) <= cursorBox;
 }
 
-// Captures weston's whole output until `accept` holds, for at most
-// `seconds`; the last capture and whether it was accepted.
+// Captures weston's whole output until `accept` holds, for at most the
+// patience; the last capture and whether it was accepted.
 template <typename Accept>
-std::pair<Image, bool> outputUntil(WaylandRun& run, double seconds, Accept accept) {
-  const double deadline = now() + seconds;
+std::pair<Image, bool> outputUntil(WaylandRun& run, Accept accept) {
+  const double deadline = now() + patienceSeconds;
   Image image;
   do {
     image = run.session.capture();
@@ -457,12 +455,13 @@ std::pair<Image, bool> outputUntil(WaylandRun& run, double seconds, Accept accep
   return {image, false};
 }
 
-// Whether `hidden` holds of the drawing area's capture (the cursor blacked
-// out) and of weston's whole output within `seconds`; the last output is
-// saved as "hidden".
+// Whether `hidden` comes to hold of the drawing area's capture (the cursor
+// blacked out) and of weston's whole output within the patience, which also
+// covers weston's own idle timer on a busy machine; the last output is saved
+// as "hidden".
 template <typename Hidden>
-testing::AssertionResult becomesHidden(WaylandRun& run, double seconds, Hidden hidden) {
-  const double deadline = now() + seconds;
+testing::AssertionResult becomesHidden(WaylandRun& run, Hidden hidden) {
+  const double deadline = now() + patienceSeconds;
   bool seen = false;
   while (!seen && now() < deadline) {
     seen = hidden(run.drawing(), run.session.capture());
@@ -470,7 +469,8 @@ testing::AssertionResult becomesHidden(WaylandRun& run, double seconds, Hidden h
   }
   save(run.session.capture(), "hidden");
   if (seen) return testing::AssertionSuccess();
-  return testing::AssertionFailure() << "weston still shows the window after " << seconds << " s";
+  return testing::AssertionFailure()
+         << "weston still shows the window after " << patienceSeconds << " s";
 }
 
 // How a window becomes one that nobody sees.
@@ -492,8 +492,6 @@ class WaylandHidden : public testing::TestWithParam<WaylandHiding> {};
 // times over (it draws at about one core), and a resting one, waking ten
 // times a second, never reaches, even on a busy machine.
 constexpr double restingShare = 0.10;
-// A stop ends the run this soon whatever the window's state.
-constexpr double hiddenExitLimit = 0.5;
 
 // Hidden while the swarm moves, the program draws nothing, spends nearly
 // nothing, and still ends at once on SIGTERM with status 0 and no output
@@ -507,13 +505,15 @@ TEST_P(WaylandHidden, RestsAndEndsWithinHalfASecondOnSigterm) {
   ASSERT_TRUE(run.pointerTo(600, 400));
   ASSERT_TRUE(run.swarmMoves());
   ASSERT_TRUE(c.hide(run));
-  ASSERT_TRUE(becomesHidden(run, c.lockAfterSeconds + 10, c.hidden));
+  ASSERT_TRUE(becomesHidden(run, c.hidden));
   // The frame asked for before the window went is not answered; none follows.
   sleepFor(0.5);
   const double share = processorShare({run.session.app().pid()}, 2) / 100;
   EXPECT_LT(share, restingShare) << "the program went on working for a window nobody sees";
   ASSERT_TRUE(run.session.app().signal(SIGTERM));
-  EXPECT_TRUE(run.endsCleanly(hiddenExitLimit));
+  EndTime end(run.session.app());
+  EXPECT_TRUE(endsCleanlyWithin(run.session.app(), end));
+  RecordProperty("end", end.describe());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -541,7 +541,7 @@ TEST(WaylandMinimised, BroughtBackDrawsAgainAtOnce) {
   ASSERT_TRUE(run.pointerTo(600, 400));
   ASSERT_TRUE(run.swarmMoves());
   ASSERT_TRUE(minimise(run));
-  ASSERT_TRUE(becomesHidden(run, 10, minimised));
+  ASSERT_TRUE(becomesHidden(run, minimised));
   sleepFor(0.5);
   ASSERT_TRUE(run.session.xdotool({"keydown", "super", "key", "Tab", "keyup", "super"}));
   const int x = WaylandSession::outputWidth / 2, y = WaylandSession::outputHeight / 2;
@@ -553,14 +553,13 @@ TEST(WaylandMinimised, BroughtBackDrawsAgainAtOnce) {
     return image;
   };
   const auto [shown, back] =
-      outputUntil(run, 5, [](const Image& image) { return notDesktop(image) > 1024 * 768 / 2; });
+      outputUntil(run, [](const Image& image) { return notDesktop(image) > 1024 * 768 / 2; });
   save(shown, "back");
   ASSERT_TRUE(back) << "weston does not show the window again";
   const Image first = withoutCursor(shown);
   EXPECT_TRUE(
-      outputUntil(run, 3, [&](const Image& image) { return !(withoutCursor(image) == first); })
-          .second)
-      << "the window shows the same frame for 3 s";
+      outputUntil(run, [&](const Image& image) { return !(withoutCursor(image) == first); }).second)
+      << "the window shows the same frame for " << patienceSeconds << " s";
   // Shown again it ends after the frame under way, which the sanitizer build
   // on a busy machine may take longer than half a second to finish; the stops
   // while hidden are timed above.
