@@ -154,8 +154,17 @@ void ofAppGLFWWindow::close() {
   window_ = nullptr;
 }
 
+// The framebuffer's alpha is the blending's, lowered wherever a translucent
+// square was drawn; a compositor that blends the window by it (wlroots,
+// kwin, XWayland) would show the desktop through the picture. So the alpha
+// channel alone is set back to 1 before the swap: the colours stay as they
+// are, and the renderer's next clear sets the clear colour again.
 void ofAppGLFWWindow::swapBuffers() {
   if (!window_) return;
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   pacer_.beforeSwap();
   glfwSwapBuffers(window_);
 }

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ChildProcess.h"
 #include "GLDriver.h"
@@ -19,6 +20,7 @@
 #include "ofAppGLFWWindow.h"
 #include "ofAppRunner.h"
 #include "ofBaseApp.h"
+#include "ofGraphics.h"
 #include "ofMainLoop.h"
 // Xlib's macros last: they clash with names in the headers above.
 #include <GL/glx.h>
@@ -34,6 +36,10 @@ int swapInterval = -1;
 GLFWcursorposfun frameworkCursorPos = nullptr;
 double reportedX = 0, reportedY = 0;
 long cursorReports = 0;
+// The last frame as the window presented it: the back buffer read just
+// before the swap, RGBA, bottom row first.
+std::vector<unsigned char> presented;
+int presentedWidth = 0, presentedHeight = 0;
 
 template <typename Fn>
 Fn glfwOwn(const char* name) {
@@ -62,6 +68,15 @@ GLFWcursorposfun glfwSetCursorPosCallback(GLFWwindow* w, GLFWcursorposfun callba
   frameworkCursorPos = callback;
   own(w, callback ? &noteCursorPos : nullptr);
   return previous;
+}
+
+void glfwSwapBuffers(GLFWwindow* w) {
+  glfwGetFramebufferSize(w, &presentedWidth, &presentedHeight);
+  presented.resize(static_cast<size_t>(presentedWidth) * presentedHeight * 4);
+  glReadBuffer(GL_BACK);
+  glReadPixels(0, 0, presentedWidth, presentedHeight, GL_RGBA, GL_UNSIGNED_BYTE, presented.data());
+  static const auto own = glfwOwn<void (*)(GLFWwindow*)>("glfwSwapBuffers");
+  own(w);
 }
 
 void glfwSwapInterval(int interval) {
@@ -198,6 +213,44 @@ TEST(GlfwWindow, RightAfterStartUpHasTheFrameworksSettings) {
   ofGetMainLoop()->loopOnce();
   EXPECT_EQ(glfwGetWindowAttrib(w, GLFW_VISIBLE), GLFW_TRUE);
   EXPECT_TRUE(waitForViewable(x, xWindow, true)) << "not shown by the first frame";
+}
+
+// A compositor that blends a window by its alpha (wlroots, kwin) shows the
+// desktop through it wherever that alpha is below 1. Whatever the
+// application blends, the frame the window presents is opaque, in the
+// colours the blending gave: one layer of green at 10/255 over the black
+// background, one of red at 128/255.
+TEST(GlfwWindow, PresentsEveryPixelOpaqueInTheBlendedColours) {
+  GLFWwindow* w = setUpTheProgramsWindow();
+  ASSERT_TRUE(w);
+  struct Translucent : ofBaseApp {
+    void setup() override { ofBackground(0); }
+    void draw() override {
+      ofSetColor(0, 255, 0, 10);
+      ofDrawRectangle(100, 100, 200, 200);
+      ofSetColor(255, 0, 0, 128);
+      ofDrawRectangle(500, 300, 100, 100);
+    }
+  };
+  ofGetMainLoop()->run(std::make_shared<Translucent>());
+  ofGetMainLoop()->loopOnce();
+  ASSERT_EQ(presentedWidth, 1024);
+  ASSERT_EQ(presentedHeight, 768);
+
+  int translucent = 0;
+  for (size_t i = 3; i < presented.size(); i += 4) translucent += presented[i] != 255;
+  EXPECT_EQ(translucent, 0) << "pixels presented with alpha below 1";
+  struct Probe {
+    int x, y;  // from the top left
+    int r, g, b;
+  } const probes[] = {{200, 200, 0, 10, 0}, {550, 350, 128, 0, 0}, {800, 100, 0, 0, 0}};
+  for (const Probe& p : probes) {
+    const unsigned char* px =
+        &presented[(static_cast<size_t>(presentedHeight - 1 - p.y) * presentedWidth + p.x) * 4];
+    EXPECT_EQ((std::vector<int>{px[0], px[1], px[2], px[3]}),
+              (std::vector<int>{p.r, p.g, p.b, 255}))
+        << "at (" << p.x << ", " << p.y << ")";
+  }
 }
 
 // A drag that leaves the window goes on reporting positions past its edges,
