@@ -1,10 +1,14 @@
-#include <GLFW/glfw3.h>
-
-#include "ofGLFWDisplay.h"
 #include "ofGLFWMapWatch.h"
-#include "ofGLFWRuntimeLinux.h"
 // Xlib last: its macros (None, Bool, Status) would clash with the headers above.
 #include <X11/Xlib.h>
+// GLFW's X11 handles. Its header would bring Xrandr's too, for functions not
+// used here, whose two types are plain X ids.
+#define GLFW_EXPOSE_NATIVE_X11
+#define GLFW_NATIVE_INCLUDE_NONE
+using RRCrtc = XID;
+using RROutput = XID;
+#include <GLFW/glfw3.h>
+#include <GLFW/glfw3native.h>
 
 // X11: a second connection of the program's own selects the structure
 // reports of GLFW's window. Each X client has its own event mask on a
@@ -16,16 +20,10 @@ Display* display(void* connection) { return static_cast<Display*>(connection); }
 
 void ofGLFWMapWatch::start(GLFWwindow* window) {
   stop();
-  if (ofGLFWDisplay::onWayland()) return;
-  if (auto getPlatform = ofGLFWFunction<int (*)()>("glfwGetPlatform")) {
-    if (getPlatform() != ofGLFWPlatformX11) return;
-  }
-  auto getDisplay = ofGLFWFunction<Display* (*)()>("glfwGetX11Display");
-  auto getWindow = ofGLFWFunction<Window (*)(GLFWwindow*)>("glfwGetX11Window");
-  if (!getDisplay || !getWindow || !getDisplay()) return;
-  Display* own = XOpenDisplay(DisplayString(getDisplay()));
+  if (glfwGetPlatform() != GLFW_PLATFORM_X11) return;
+  Display* own = XOpenDisplay(DisplayString(glfwGetX11Display()));
   if (!own) return;
-  window_ = getWindow(window);
+  window_ = glfwGetX11Window(window);
   XSelectInput(own, window_, StructureNotifyMask);
   XWindowAttributes attributes{};
   if (XGetWindowAttributes(own, window_, &attributes)) {

@@ -1,7 +1,6 @@
 // The real GLFW window as the program's start-up leaves it, and the GLFW
 // backend's own input path driven by real X input. ctest runs each test in
 // a process of its own, on the binary's private Xvfb.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -26,9 +25,10 @@
 #include <GL/glx.h>
 #include <GLFW/glfw3.h>
 
-// What the framework asks of GLFW, recorded on its way. These definitions
-// in the test binary take the place of GLFW's for the framework linked into
-// it, and pass every call on to GLFW's own.
+// What the framework asks of GLFW, recorded on its way. The binary is linked
+// with --wrap for these functions: the framework's calls come here, and
+// each passes on to GLFW's own (__real_), whether GLFW is a shared library
+// or linked in.
 namespace {
 std::map<int, int> windowHints;
 int swapInterval = -1;
@@ -41,11 +41,6 @@ long cursorReports = 0;
 std::vector<unsigned char> presented;
 int presentedWidth = 0, presentedHeight = 0;
 
-template <typename Fn>
-Fn glfwOwn(const char* name) {
-  return reinterpret_cast<Fn>(dlsym(RTLD_NEXT, name));
-}
-
 void noteCursorPos(GLFWwindow* w, double x, double y) {
   reportedX = x;
   reportedY = y;
@@ -55,34 +50,34 @@ void noteCursorPos(GLFWwindow* w, double x, double y) {
 }  // namespace
 
 extern "C" {
-void glfwWindowHint(int hint, int value) {
+void __real_glfwWindowHint(int hint, int value);
+GLFWcursorposfun __real_glfwSetCursorPosCallback(GLFWwindow* w, GLFWcursorposfun callback);
+void __real_glfwSwapBuffers(GLFWwindow* w);
+void __real_glfwSwapInterval(int interval);
+
+void __wrap_glfwWindowHint(int hint, int value) {
   windowHints[hint] = value;
-  static const auto own = glfwOwn<void (*)(int, int)>("glfwWindowHint");
-  own(hint, value);
+  __real_glfwWindowHint(hint, value);
 }
 
-GLFWcursorposfun glfwSetCursorPosCallback(GLFWwindow* w, GLFWcursorposfun callback) {
-  static const auto own =
-      glfwOwn<GLFWcursorposfun (*)(GLFWwindow*, GLFWcursorposfun)>("glfwSetCursorPosCallback");
+GLFWcursorposfun __wrap_glfwSetCursorPosCallback(GLFWwindow* w, GLFWcursorposfun callback) {
   const GLFWcursorposfun previous = frameworkCursorPos;
   frameworkCursorPos = callback;
-  own(w, callback ? &noteCursorPos : nullptr);
+  __real_glfwSetCursorPosCallback(w, callback ? &noteCursorPos : nullptr);
   return previous;
 }
 
-void glfwSwapBuffers(GLFWwindow* w) {
+void __wrap_glfwSwapBuffers(GLFWwindow* w) {
   glfwGetFramebufferSize(w, &presentedWidth, &presentedHeight);
   presented.resize(static_cast<size_t>(presentedWidth) * presentedHeight * 4);
   glReadBuffer(GL_BACK);
   glReadPixels(0, 0, presentedWidth, presentedHeight, GL_RGBA, GL_UNSIGNED_BYTE, presented.data());
-  static const auto own = glfwOwn<void (*)(GLFWwindow*)>("glfwSwapBuffers");
-  own(w);
+  __real_glfwSwapBuffers(w);
 }
 
-void glfwSwapInterval(int interval) {
+void __wrap_glfwSwapInterval(int interval) {
   swapInterval = interval;
-  static const auto own = glfwOwn<void (*)(int)>("glfwSwapInterval");
-  own(interval);
+  __real_glfwSwapInterval(interval);
 }
 }
 

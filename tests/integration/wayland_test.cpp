@@ -361,10 +361,6 @@ class WaylandStopTrigger : public testing::TestWithParam<std::tuple<WaylandStop,
 // without a word.
 TEST_P(WaylandStopTrigger, EndsTheRunWithStatusZeroAndNoOutput) {
   const auto& [stop, scale] = GetParam();
-  if (std::string(stop.name) == "CloseButton" && !WaylandSession::decorationsHaveCloseButton()) {
-    GTEST_SKIP() << "GLFW 3.3 draws plain borders on Wayland, with no close button, and weston's "
-                    "desktop shell has no other way to send a toplevel its close event";
-  }
   WaylandRun run(scale);
   ASSERT_TRUE(run.start());
   ASSERT_TRUE(run.pointerTo(600, 400));
