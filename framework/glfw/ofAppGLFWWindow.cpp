@@ -172,7 +172,7 @@ void ofAppGLFWWindow::pollEvents() {
 }
 
 bool ofAppGLFWWindow::wantsFrame() {
-  return !input().isIconified() && mapWatch_.mapped() && pacer_.wantsFrame();
+  return !input().isIconified() && mapWatch_.inSight() && pacer_.wantsFrame();
 }
 
 // A closed window has nothing to wait for: the loop is about to end. Where
