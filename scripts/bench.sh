@@ -36,6 +36,7 @@ fi
 # Under Wine, when the Makefile names a cross-built frame benchmark: the same
 # scenes through Wine's OpenGL in a fresh prefix on a private Xvfb.
 if [[ -n ${SWARM_WINE_FRAME_BENCH:-} ]]; then
+  # shellcheck disable=SC2016  # expanded by the inner shell, inside Wine's environment
   "$here/with-xvfb.sh" "$here/with-wine.sh" "$(dirname "$SWARM_WINE_FRAME_BENCH")" \
     bash -c '"$WINE" "$@" >"$0"' "$build/wine-frames.txt" "$SWARM_WINE_FRAME_BENCH" "$@" --label wine
   # Written to a file, not a pipe: explorer.exe, which Wine starts for the

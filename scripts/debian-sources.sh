@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the scripts that build libraries from Debian's source packages.
 # fetch_sources WORK PACKAGE/SUITE... : the source packages, unpacked into
 #   WORK, through an apt configuration of its own in WORK/apt (the system's
@@ -27,10 +28,14 @@ static_build() {
   local name=$1 src=$2 work=$3 prefix=$4 toolchain=$5
   shift 5
   local log=$work/build-$name.log
-  cmake -S "$src" -B "$work/build-$name" ${toolchain:+-DCMAKE_TOOLCHAIN_FILE="$toolchain"} \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF \
-    "$@" >"$log" 2>&1 &&
-    cmake --build "$work/build-$name" -j "$(nproc)" >>"$log" 2>&1 &&
-    cmake --install "$work/build-$name" >>"$log" 2>&1 ||
-    { tail -n 40 "$log" >&2; exit 1; }
+  if ! {
+    cmake -S "$src" -B "$work/build-$name" ${toolchain:+-DCMAKE_TOOLCHAIN_FILE="$toolchain"} \
+      -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF \
+      "$@" >"$log" 2>&1 &&
+      cmake --build "$work/build-$name" -j "$(nproc)" >>"$log" 2>&1 &&
+      cmake --install "$work/build-$name" >>"$log" 2>&1
+  }; then
+    tail -n 40 "$log" >&2
+    exit 1
+  fi
 }

@@ -20,8 +20,8 @@ stamp=$prefix/.built-glfw-3.4
 [[ -f $stamp ]] && exit 0
 
 if [[ -n $sysroot ]]; then
-  multiarch=$(basename "$(dirname "$(ls -d "$sysroot"/usr/lib/*/pkgconfig | head -n1)")")
-  export PKG_CONFIG_LIBDIR=$sysroot/usr/lib/$multiarch/pkgconfig:$sysroot/usr/share/pkgconfig
+  modules=("$sysroot"/usr/lib/*/pkgconfig)
+  export PKG_CONFIG_LIBDIR=${modules[0]}:$sysroot/usr/share/pkgconfig
   export PKG_CONFIG_SYSROOT_DIR=$sysroot
 fi
 pkg-config --atleast-version=3.4 glfw3 && exit 0
@@ -31,7 +31,8 @@ work=$build/src
 . "$root/scripts/debian-sources.sh"
 echo "Building GLFW 3.4 from Debian's sources into $prefix (the system's GLFW: $found)"
 fetch_sources "$work" glfw3/trixie
-static_build glfw "$(ls -d "$work"/glfw3-*/ | head -n1)" "$work" "$prefix" "$toolchain" \
+sources=("$work"/glfw3-*/)
+static_build glfw "${sources[0]}" "$work" "$prefix" "$toolchain" \
   ${sysroot:+-DSWARM_ARM64_SYSROOT="$sysroot"} -DGLFW_BUILD_X11=ON -DGLFW_BUILD_WAYLAND=ON \
   -DGLFW_BUILD_EXAMPLES=OFF -DGLFW_BUILD_TESTS=OFF -DGLFW_BUILD_DOCS=OFF \
   -DCMAKE_POSITION_INDEPENDENT_CODE=ON

@@ -7,7 +7,7 @@
 # present runs without asking any package manager. Says what it installs;
 # uses sudo when not run as root. Where something is missing and cannot be
 # installed, it prints one line naming it and exits with status 1.
-# Usage: scripts/install-deps.sh build|test|bench|soak|package|pictures|web|web-page|windows|arm64
+# Usage: scripts/install-deps.sh build|test|bench|soak|package|pictures|web|web-page|windows|arm64|lint
 # SWARM_OS_RELEASE names another os-release file (for its tests).
 set -euo pipefail
 
@@ -74,6 +74,8 @@ wine64         path:/usr/lib/wine/wine64       wine64                 -         
 nsis           cmd:makensis                    nsis                   -                   -           -
 aarch64-cxx    cmd:aarch64-linux-gnu-g++       g++-aarch64-linux-gnu  -                   -           -
 qemu-aarch64   cmd:qemu-aarch64                qemu-user              -                   -           -
+shellcheck     cmd:shellcheck                  shellcheck             -                   -           -
+eslint         cmd:eslint                      eslint                 -                   -           -
 EOF
 }
 
@@ -107,12 +109,14 @@ windows=(cmake make mingw-w64 dpkg-source keyring gtest-source wine wine64 nsis)
 # keyring; never installed), dpkg-shlibdeps and file for the .deb, and
 # qemu-user to run it.
 arm64=(cmake make aarch64-cxx keyring shlibdeps file qemu-aarch64)
+# The checks of the shell scripts and of the page's JavaScript (make lint).
+lint=(shellcheck eslint)
 
 target=${1:-build}
 case "$target" in
   build) want=("${build[@]}") ;;
   test) want=("${build[@]}" "${x_test[@]}" "${wayland[@]}" "${install_test[@]}" "${windows_test[@]}"
-    "${web[@]}" "${web_page[@]}") ;;
+    "${web[@]}" "${web_page[@]}" "${lint[@]}") ;;
   bench) want=("${build[@]}" "${x_test[@]}" "${wayland[@]}" benchmark "${web[@]}" "${web_page[@]}"
     "${windows_test[@]}") ;;
   soak) want=("${build[@]}" "${x_test[@]}") ;;
@@ -122,7 +126,8 @@ case "$target" in
   web-page) want=("${web_page[@]}") ;;
   windows) want=("${windows[@]}") ;;
   arm64) want=("${arm64[@]}") ;;
-  *) echo "usage: $0 build|test|bench|soak|package|pictures|web|web-page|windows|arm64" >&2; exit 2 ;;
+  lint) want=("${lint[@]}") ;;
+  *) echo "usage: $0 build|test|bench|soak|package|pictures|web|web-page|windows|arm64|lint" >&2; exit 2 ;;
 esac
 
 # The distribution's family: which column of the table names its packages
@@ -132,7 +137,9 @@ os_release=${SWARM_OS_RELEASE:-/etc/os-release}
 os_id=unknown
 family=
 if [[ -r $os_release ]]; then
+  # shellcheck source=/dev/null  # whichever distribution's file this is
   ids=$(. "$os_release" && echo "${ID:-} ${ID_LIKE:-}")
+  # shellcheck source=/dev/null
   os_id=$(. "$os_release" && echo "${ID:-unknown}")
   for id in $ids; do
     case "$id" in
@@ -176,7 +183,7 @@ present() {  # probe
 # Fills `missing` with the lines of the table whose needs are wanted and not there.
 find_missing() {
   missing=()
-  local name probe line
+  local name probe
   while read -r name probe _; do
     [[ " ${want[*]} " == *" $name "* ]] || continue
     present "$probe" || missing+=("$name")

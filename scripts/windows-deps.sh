@@ -21,8 +21,10 @@ mkdir -p "$prefix"
 echo "Fetching GLFW 3.4 and GLEW 2.2 sources from Debian into $work"
 fetch_sources "$work" glfw3/trixie glew/bookworm
 
-glfw_src=$(ls -d "$work"/glfw3-*/ | head -n1)
-glew_src=$(ls -d "$work"/glew-*/ | head -n1)
+glfw_srcs=("$work"/glfw3-*/)
+glew_srcs=("$work"/glew-*/)
+glfw_src=${glfw_srcs[0]}
+glew_src=${glew_srcs[0]}
 echo "Cross-building glfw for Windows"
 static_build glfw "$glfw_src" "$work" "$prefix" "$toolchain" -DGLFW_BUILD_EXAMPLES=OFF \
   -DGLFW_BUILD_TESTS=OFF -DGLFW_BUILD_DOCS=OFF

@@ -73,6 +73,7 @@ fake_module() {  # package module version
     >"$work/brings/$1/$2.pc"
 }
 bring_asked() {  # what a stand-in manager runs: copies in what the packages asked for bring
+  # shellcheck disable=SC2016  # the stand-in's own arguments, expanded when it runs
   printf 'for p in "$@"; do [ -d %q/brings/$p ] && cp %q/brings/$p/*.pc %q/; done; exit 0' \
     "$work" "$work" "$pc_hidden"
 }

@@ -186,6 +186,7 @@ case "$case_name" in
     wm_class=$(sed -n 's/^StartupWMClass=//p' "$stage$prefix/share/applications/swarm.desktop")
     [[ -n $wm_class ]] || fail "the desktop entry names no StartupWMClass"
     # The checks run under a private Xvfb of their own.
+    # shellcheck disable=SC2016  # a script of its own, expanded by the inner shell
     "$source_dir/scripts/with-xvfb.sh" bash -euo pipefail -c '
       out=$1
       wm_class=$2

@@ -2,6 +2,8 @@
 // nothing and hands back no pixels while it is lost, and once the browser
 // gives the context back it draws the same swarm as before, exactly.
 "use strict";
+// Set on the page's window by the functions below that the page runs.
+/* global statusSeen, loser */
 
 const test = require("node:test");
 const assert = require("node:assert");
