@@ -16,15 +16,18 @@ endif()
 set(_glfw_loads libXi.so.6 libXrandr.so.2 libXcursor.so.1 libXinerama.so.1 libX11-xcb.so.1
     libXrender.so.1 libXext.so.6 libX11.so.6 libwayland-client.so.0 libwayland-cursor.so.0
     libwayland-egl.so.1 libxkbcommon.so.0 libdecor-0.so.0 libEGL.so.1 libGLX.so.0 libOpenGL.so.0)
+# Those not here are named to cpack, which then refuses to pack
+# (dist/cpack-options.cmake); make package installs them.
 set(_glfw_load_paths)
+set(CPACK_SWARM_GLFW_LOADS_MISSING)
 foreach(_soname IN LISTS _glfw_loads)
   string(MAKE_C_IDENTIFIER "SWARM_GLFW_LOADS_${_soname}" _var)
   find_library(${_var} NAMES ${_soname})
-  if(NOT ${_var})
-    message(WARNING "${_soname}, which GLFW loads at run time, is not here: the package will not name it")
-    continue()
+  if(${_var})
+    list(APPEND _glfw_load_paths ${${_var}})
+  else()
+    list(APPEND CPACK_SWARM_GLFW_LOADS_MISSING ${_soname})
   endif()
-  list(APPEND _glfw_load_paths ${${_var}})
 endforeach()
 file(WRITE ${CMAKE_BINARY_DIR}/glfw-loads/nothing.cpp "// GLFW's run-time libraries, for dpkg-shlibdeps\n")
 add_library(swarm_glfw_loads SHARED ${CMAKE_BINARY_DIR}/glfw-loads/nothing.cpp)

@@ -55,6 +55,7 @@ wayland-egl    lib:libwayland-egl.so.1         libwayland-egl1        -         
 wayland-cursor lib:libwayland-cursor.so.0      libwayland-cursor0     -                   -           -
 xkbcommon      lib:libxkbcommon.so.0           libxkbcommon0          -                   -           -
 libdecor-plugin path:/usr/lib/*/libdecor/plugins-1/*.so libdecor-0-plugin-1-cairo - -       -
+libdecor       lib:libdecor-0.so.0             libdecor-0-0           -                   -           -
 benchmark      pc:benchmark                    libbenchmark-dev       -                   -           -
 xwd            cmd:xwd                         x11-apps               -                   -           -
 webp           cmd:img2webp                    webp                   -                   -           -
@@ -88,7 +89,9 @@ x_test=(gtest gtest-source xdamage xvfb xauth xdotool x11-utils imagemagick)
 # A Wayland compositor for the tests, what GLFW's Wayland backend loads, and
 # a libdecor plugin for its decorations.
 wayland=(weston egl egl-mesa wayland-egl wayland-cursor xkbcommon libdecor-plugin)
-package=(shlibdeps file)
+# The package names what a GLFW linked into the program loads at run time,
+# as found here (cmake/glfw-loads.cmake); the build's own needs bring the rest.
+package=(shlibdeps file egl libdecor)
 # The install and package checks, and the listing of the Windows ZIP.
 install_test=(desktop-check appstream "${package[@]}" unzip)
 # A window manager under which the Wine tests minimise and restore swarm.exe.
