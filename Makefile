@@ -30,10 +30,14 @@ configure = cmake --preset $(1) -B $(2)
 # when it fails.
 cpack_quietly = cd $(1) && cpack >cpack.log 2>&1 || { cat cpack.log >&2; exit 1; }
 
+# GLFW 3.4, built from Debian's sources where the system's is older, for
+# every native build tree (their presets name it).
+GLFW_BUILD := build-glfw
+
 # deps-TARGET installs the missing packages that TARGET needs.
 DEPS := $(addprefix deps-,build test bench package pictures web web-page windows arm64 lint)
 
-.PHONY: build run test install uninstall package bench soak pictures format lint clean $(DEPS) \
+.PHONY: glfw build run test install uninstall package bench soak pictures format lint clean $(DEPS) \
 	web serve web-package web-unit web-page web-page-modules web-picture \
 	windows windows-package windows-test \
 	arm64 arm64-package arm64-test
@@ -41,7 +45,10 @@ DEPS := $(addprefix deps-,build test bench package pictures web web-page windows
 $(DEPS): deps-%:
 	@scripts/install-deps.sh $*
 
-build: deps-build
+glfw: deps-build
+	@scripts/glfw-deps.sh $(GLFW_BUILD)
+
+build: glfw
 	@$(call configure,plain,$(BUILD)) -DSWARM_TESTS=OFF >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS) --target swarm
 
@@ -67,7 +74,7 @@ package: deps-package build
 # The plain build's tests also run swarm.exe and its installer under Wine,
 # and build-arm64/swarm under qemu with its .deb. The shell scripts and the
 # JavaScript are checked first.
-test: deps-test lint windows-package arm64-package
+test: deps-test lint glfw windows-package arm64-package
 	@$(call configure,plain,$(BUILD)) -DSWARM_WINDOWS_EXE=$(CURDIR)/$(WINDOWS_BUILD)/swarm.exe \
 	  -DSWARM_ARM64_BUILD=$(CURDIR)/$(ARM64_BUILD) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -81,7 +88,7 @@ test: deps-test lint windows-package arm64-package
 
 # The frame benchmark is also cross-built and timed under Wine and, for
 # arm64, under qemu.
-bench: deps-bench windows arm64
+bench: deps-bench glfw windows arm64
 	@$(call configure,bench,$(BENCH_BUILD)) >/dev/null
 	@cmake --build $(BENCH_BUILD) -j $(JOBS)
 	@$(call configure,windows-bench,$(WINDOWS_BENCH_BUILD)) $(windows_deps) >/dev/null
@@ -146,6 +153,7 @@ ARM64_BENCH_BUILD := build-bench-arm64
 arm64_sysroot = -DSWARM_ARM64_SYSROOT=$(CURDIR)/$(ARM64_BUILD)/sysroot
 arm64: deps-arm64
 	@scripts/arm64-sysroot.sh $(ARM64_BUILD)
+	@scripts/glfw-deps.sh $(ARM64_BUILD)/glfw cmake/aarch64-linux-gnu.cmake $(ARM64_BUILD)/sysroot
 	@$(call configure,arm64,$(ARM64_BUILD)) $(arm64_sysroot) >/dev/null
 	@cmake --build $(ARM64_BUILD) -j $(JOBS) --target swarm
 arm64-package: arm64
@@ -203,5 +211,5 @@ web-page-modules: deps-web-page web-package
 	@cmake --build $(WEB_PAGE_BUILD)
 
 clean:
-	@rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(WEB_BUILD) $(WEB_TEST_BUILD) $(WEB_PAGE_BUILD) \
+	@rm -rf $(GLFW_BUILD) $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(WEB_BUILD) $(WEB_TEST_BUILD) $(WEB_PAGE_BUILD) \
 	  $(WEB_BENCH_BUILD) $(WINDOWS_BUILD) $(WINDOWS_BENCH_BUILD) $(ARM64_BUILD) $(ARM64_BENCH_BUILD)
