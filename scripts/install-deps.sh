@@ -46,6 +46,14 @@ wayland-egl    lib:libwayland-egl.so.1         libwayland-egl1        -         
 wayland-cursor lib:libwayland-cursor.so.0      libwayland-cursor0     -                   -           -
 xkbcommon      lib:libxkbcommon.so.0           libxkbcommon0          -                   -           -
 libdecor-plugin path:/usr/lib/*/libdecor/plugins-1/*.so libdecor-0-plugin-1-cairo - -       -
+sway           cmd:sway                        sway                   -                   -           -
+swaybg         cmd:swaybg                      swaybg                 -                   -           -
+grim           cmd:grim                        grim                   -                   -           -
+wtype          cmd:wtype                       wtype                  -                   -           -
+xwayland       cmd:Xwayland                    xwayland               -                   -           -
+mutter         cmd:mutter                      mutter                 -                   -           -
+kwin           cmd:kwin_wayland                kwin-wayland           -                   -           -
+dbus-session   cmd:dbus-run-session            dbus-daemon            -                   -           -
 benchmark      pc:benchmark                    libbenchmark-dev       -                   -           -
 xwd            cmd:xwd                         x11-apps               -                   -           -
 webp           cmd:img2webp                    webp                   -                   -           -
@@ -74,6 +82,10 @@ x_test=(gtest gtest-source xdamage xvfb xauth xdotool x11-utils imagemagick)
 # Debian 12 its build is only unpacked, see unpack-glfw-wayland.sh), and a
 # libdecor plugin for GLFW 3.4's decorations.
 wayland=(weston egl egl-mesa wayland-egl wayland-cursor xkbcommon libdecor-plugin)
+# The desktops users run, for the window tests: sway (wlroots) with a
+# coloured background, screenshots, keys and XWayland; GNOME's mutter and
+# KDE's kwin, each nested in a private Xvfb, mutter on a D-Bus session bus.
+desktops=(sway swaybg grim wtype xwayland mutter kwin dbus-session)
 package=(shlibdeps file)
 # The install and package checks, and the listing of the Windows ZIP.
 install_test=(desktop-check appstream "${package[@]}" unzip)
@@ -99,7 +111,7 @@ arm64=(cmake make aarch64-cxx keyring shlibdeps file qemu-aarch64)
 target=${1:-build}
 case "$target" in
   build) want=("${build[@]}") ;;
-  test) want=("${build[@]}" "${x_test[@]}" "${wayland[@]}" "${install_test[@]}" "${windows_test[@]}"
+  test) want=("${build[@]}" "${x_test[@]}" "${wayland[@]}" "${desktops[@]}" "${install_test[@]}" "${windows_test[@]}"
     "${web[@]}" "${web_page[@]}") ;;
   bench) want=("${build[@]}" "${x_test[@]}" "${wayland[@]}" benchmark "${web[@]}" "${web_page[@]}"
     "${windows_test[@]}") ;;

@@ -74,14 +74,17 @@ bool WaylandSession::movePointer(int x, int y) {
 
 bool WaylandSession::click(int button) { return xdotool({"click", std::to_string(button)}); }
 
+void useWaylandGlfw(ChildProcess::EnvChanges& env) {
+  const std::string libDir = SWARM_WAYLAND_GLFW_LIBDIR;
+  if (libDir.empty()) return;
+  const char* inherited = std::getenv("LD_LIBRARY_PATH");
+  env["LD_LIBRARY_PATH"] = libDir + (inherited && *inherited ? ":" + std::string(inherited) : "");
+}
+
 bool WaylandSession::launch(const std::string& binary, ChildProcess::EnvChanges env) {
   env["DISPLAY"] = display();
   env["WAYLAND_DISPLAY"] = compositor_.socketName();
   env["XDG_RUNTIME_DIR"] = compositor_.runtimeDir();
-  const std::string libDir = SWARM_WAYLAND_GLFW_LIBDIR;
-  if (!libDir.empty()) {
-    const char* inherited = std::getenv("LD_LIBRARY_PATH");
-    env["LD_LIBRARY_PATH"] = libDir + (inherited && *inherited ? ":" + std::string(inherited) : "");
-  }
+  useWaylandGlfw(env);
   return app_.start({binary}, env);
 }

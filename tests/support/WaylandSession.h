@@ -11,6 +11,11 @@
 #include "XClient.h"
 #include "XvfbServer.h"
 
+// Points the program at the GLFW that serves Wayland here: on a system
+// whose GLFW has no Wayland backend of its own, Debian's Wayland build,
+// unpacked by the test build, through LD_LIBRARY_PATH.
+void useWaylandGlfw(ChildProcess::EnvChanges& env);
+
 // A Wayland desktop for one test: a private Xvfb, weston nested in it, and
 // one program run on weston with WAYLAND_DISPLAY, XDG_RUNTIME_DIR and
 // DISPLAY all set, as in a GNOME or KDE session. Input goes through
