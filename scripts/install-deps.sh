@@ -49,7 +49,6 @@ libdecor-plugin path:/usr/lib/*/libdecor/plugins-1/*.so libdecor-0-plugin-1-cair
 sway           cmd:sway                        sway                   -                   -           -
 swaybg         cmd:swaybg                      swaybg                 -                   -           -
 grim           cmd:grim                        grim                   -                   -           -
-wtype          cmd:wtype                       wtype                  -                   -           -
 xwayland       cmd:Xwayland                    xwayland               -                   -           -
 mutter         cmd:mutter                      mutter                 -                   -           -
 kwin           cmd:kwin_wayland                kwin-wayland           -                   -           -
@@ -83,9 +82,9 @@ x_test=(gtest gtest-source xdamage xvfb xauth xdotool x11-utils imagemagick)
 # libdecor plugin for GLFW 3.4's decorations.
 wayland=(weston egl egl-mesa wayland-egl wayland-cursor xkbcommon libdecor-plugin)
 # The desktops users run, for the window tests: sway (wlroots) with a
-# coloured background, screenshots, keys and XWayland; GNOME's mutter and
+# coloured background, screenshots and XWayland; GNOME's mutter and
 # KDE's kwin, each nested in a private Xvfb, mutter on a D-Bus session bus.
-desktops=(sway swaybg grim wtype xwayland mutter kwin dbus-session)
+desktops=(sway swaybg grim xwayland mutter kwin dbus-session)
 package=(shlibdeps file)
 # The install and package checks, and the listing of the Windows ZIP.
 install_test=(desktop-check appstream "${package[@]}" unzip)

@@ -155,6 +155,9 @@ struct DesktopRun {
                           return static_cast<bool>(result);
                         }).first;
     save(shown, label);
+    if (const std::optional<int> status = app().wait(0)) {
+      result << "; the program ended: " << describeStatus(*status);
+    }
     return result;
   }
 
@@ -237,10 +240,10 @@ std::vector<Desktop> withPluggablePointer() {
 
 class PointerPluggedInLate : public testing::TestWithParam<Desktop> {};
 
-// A seat without a pointer when the program starts; then a pointer is
-// plugged in, unplugged, and another plugged in, and the keyboard that
-// types Escape is plugged in for the key alone. The program keeps running
-// silently, follows each new pointer, and Escape ends it with status 0.
+// A seat without a pointer or a keyboard when the program starts; then a
+// pointer is plugged in, unplugged, a keyboard plugged in and another
+// pointer. The program keeps running silently, follows each new pointer, and
+// Escape on the new keyboard ends it with status 0.
 TEST_P(PointerPluggedInLate, KeepsRunningAndFollowsTheNewPointer) {
   DesktopRun run(GetParam());
   ASSERT_TRUE(run.start(false));
@@ -248,9 +251,11 @@ TEST_P(PointerPluggedInLate, KeepsRunningAndFollowsTheNewPointer) {
   ASSERT_TRUE(run.pointerTo(700, 300));
   EXPECT_TRUE(run.showsColour({4, 10, 7}, "first-pointer"));
   run.session->unplugPointer();
+  ASSERT_TRUE(run.session->plugKeyboard());
   ASSERT_TRUE(run.app().alive()) << describeStatus(*run.app().wait(0));
   ASSERT_TRUE(run.session->plugPointer());
-  // (300, 500): red 166, blue 75 of 255.
+  // (300, 500): red 166, blue 74 of 255. The frame in that colour comes
+  // after the program has taken the new keyboard, whose request precedes it.
   ASSERT_TRUE(run.pointerTo(300, 500));
   EXPECT_TRUE(run.showsColour({7, 10, 3}, "second-pointer"));
   EXPECT_TRUE(run.silent());

@@ -28,7 +28,8 @@ class DesktopSession {
 
   // Starts the compositor. With `pointer`, the seat has a pointer from the
   // start, resting on the output's bottom-right pixel, where no window
-  // opens; without, it has none until plugPointer().
+  // opens, and a keyboard; without, it has neither until plugPointer() and
+  // plugKeyboard().
   virtual testing::AssertionResult start(bool pointer) = 0;
   // Starts `binary` as a client of the compositor, with `env` on top of
   // what the session sets.
@@ -46,6 +47,8 @@ class DesktopSession {
   virtual bool plugPointer() { return false; }
   // Unplugs the pointer plugged last.
   virtual void unplugPointer() {}
+  // Plugs a new keyboard into the seat; false where the compositor has no way.
+  virtual bool plugKeyboard() { return false; }
   // Moves the pointer to (x, y) and returns once the compositor has it.
   virtual bool movePointer(int x, int y) = 0;
   // Escape, typed on a keyboard, to the window that has the focus.

@@ -55,6 +55,7 @@ std::string jsonValueAfter(const std::string& json, std::size_t from, const std:
 
 SwaySession::~SwaySession() {
   pointer_.reset();
+  keyboard_.reset();
   app_.kill();
   if (sway_.running()) {
     sway_.signal(SIGTERM);
@@ -154,8 +155,8 @@ testing::AssertionResult SwaySession::start(bool pointer) {
     if (!ready) sleepFor(0.05);
   }
   if (!ready) return testing::AssertionFailure() << "sway did not show its background:\n" << log();
-  if (pointer && !plugPointer()) {
-    return testing::AssertionFailure() << "no virtual pointer:\n" << log();
+  if (pointer && (!plugPointer() || !plugKeyboard())) {
+    return testing::AssertionFailure() << "no virtual pointer or keyboard:\n" << log();
   }
   return testing::AssertionSuccess();
 }
@@ -191,10 +192,12 @@ bool SwaySession::movePointer(int x, int y) {
   return true;
 }
 
-bool SwaySession::pressEscape() {
-  ChildProcess wtype;
-  return tool(wtype, {"wtype", "-k", "Escape"});
+bool SwaySession::plugKeyboard() {
+  keyboard_ = std::make_unique<VirtualKeyboard>(runtimeDir_, socket_);
+  return keyboard_->connected();
 }
+
+bool SwaySession::pressEscape() { return keyboard_ && keyboard_->pressEscape(); }
 
 bool SwaySession::onWindow(const std::string& command) {
   ChildProcess swaymsg;

@@ -5,12 +5,13 @@
 #include <utility>
 
 #include "DesktopSession.h"
+#include "VirtualKeyboard.h"
 #include "VirtualPointer.h"
 
 // sway, the wlroots compositor, run headless (pixman renderer, no input
 // devices of its own) for one test, with a solid `background` drawn by
 // swaybg. The program's window floats at the output's centre, borderless.
-// Input: a pointer of wlroots' virtual-pointer protocol, keys through wtype,
+// Input: a pointer and a keyboard of wlroots' virtual-input protocols,
 // windows moved and closed through swaymsg; captures through grim. sway
 // refuses to run as root, so a test run as root runs it as nobody; the
 // program runs as the test's user, except as an X11 client of sway's
@@ -31,6 +32,7 @@ class SwaySession : public DesktopSession {
   bool capturesCursor() const override { return false; }
   bool plugPointer() override;
   void unplugPointer() override { pointer_.reset(); }
+  bool plugKeyboard() override;
   bool movePointer(int x, int y) override;
   bool pressEscape() override;
   bool requestClose() override;
@@ -45,7 +47,7 @@ class SwaySession : public DesktopSession {
  private:
   // Runs a sway command on the program's window; true on success.
   bool onWindow(const std::string& command);
-  // Runs a tool of the session (swaymsg, grim, wtype) with its environment.
+  // Runs a tool of the session (swaymsg, grim) with its environment.
   bool tool(ChildProcess& child, const std::vector<std::string>& argv);
   // `argv` run as the user sway runs as.
   std::vector<std::string> asSwayUser(const std::vector<std::string>& argv) const;
@@ -60,5 +62,6 @@ class SwaySession : public DesktopSession {
   std::string xDisplay_;
   ChildProcess sway_;
   std::unique_ptr<VirtualPointer> pointer_;
+  std::unique_ptr<VirtualKeyboard> keyboard_;
   std::pair<int, int> pointerAt_{outputWidth - 1, outputHeight - 1};
 };
