@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "NullWindow.h"
+#include "NullRenderer.h"
 #include "ofApp.h"
 #include "ofAppRunner.h"
 #include "ofMainLoop.h"
@@ -14,10 +14,12 @@
 namespace {
 constexpr int warmUpUpdates = 1000;
 
-// The framework started on the null window with the application set up, as
-// ofRunApp does before its loop, and the pointer at the centre.
+// The framework started on the scripted window, drawing into a renderer
+// that does nothing, with the application set up, as ofRunApp does before
+// its loop, and the pointer at the centre.
 struct SteadySwarm {
-  SteadySwarm() : window(std::make_shared<NullWindow>()), app(std::make_shared<ofApp>()) {
+  SteadySwarm()
+      : window(std::make_shared<ScriptedWindowDrawingNothing>()), app(std::make_shared<ofApp>()) {
     ofGLWindowSettings settings;
     ofSetupWindow(window, settings);
     ofGetMainLoop()->run(app);
@@ -26,7 +28,7 @@ struct SteadySwarm {
   }
   ~SteadySwarm() { ofExitCallback(); }
 
-  std::shared_ptr<NullWindow> window;
+  std::shared_ptr<ScriptedWindowDrawingNothing> window;
   std::shared_ptr<ofApp> app;
 };
 

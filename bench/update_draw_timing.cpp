@@ -1,7 +1,7 @@
 // ofApp::update and ofApp::draw of the 500 squares per frame, timed with a
 // plain clock so that the same source runs natively and as wasm under node:
-// the pointer held at the centre after a warm-up, drawing into a renderer
-// that does nothing. Prints the medians of several rounds.
+// the pointer held at the centre after a warm-up, on the scripted window
+// drawing into a renderer that does nothing. Prints the medians of several rounds.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "NullWindow.h"
+#include "NullRenderer.h"
 #include "ofApp.h"
 #include "ofAppRunner.h"
 #include "ofMainLoop.h"
@@ -41,7 +41,7 @@ double perCall(ofApp& app, F f) {
 
 int main(int argc, char** argv) {
   const char* label = argc > 1 ? argv[1] : "native";
-  auto window = std::make_shared<NullWindow>();
+  auto window = std::make_shared<ScriptedWindowDrawingNothing>();
   auto app = std::make_shared<ofApp>();
   ofGLWindowSettings settings;
   ofSetupWindow(window, settings);

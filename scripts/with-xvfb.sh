@@ -11,8 +11,7 @@ if [[ ${BASH_SOURCE[0]} != "$0" ]]; then
 fi
 set -euo pipefail
 dir=$(mktemp -d)
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$dir/display" \
-  >"$dir/log" 2>&1 &
+"$(dirname "$0")/xvfb-server.sh" 3>"$dir/display" >"$dir/log" 2>&1 &
 xvfb_pid=$!
 cleanup() { kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; rm -rf "$dir"; }
 trap cleanup EXIT

@@ -20,7 +20,7 @@ bool ScriptedWindow::setup(const ofGLWindowSettings& settings) {
     systemHeight_ = shrink->height;
   }
   refreshSize();
-  recorder.setupGraphicDefaults();
+  renderer()->setupGraphicDefaults();
   return true;
 }
 

@@ -19,8 +19,8 @@ XvfbServer::XvfbServer() = default;
 XvfbServer::~XvfbServer() { stop(); }
 
 bool XvfbServer::start(const std::vector<std::string>& extraArgs) {
-  std::vector<std::string> args{"Xvfb",         "-displayfd", "3",   "-screen", "0",
-                                "1280x1024x24", "-nolisten",  "tcp", "-noreset"};
+  // Started as every private server here is: the script has the arguments.
+  std::vector<std::string> args{SWARM_XVFB_SERVER};
   args.insert(args.end(), extraArgs.begin(), extraArgs.end());
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());

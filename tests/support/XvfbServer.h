@@ -6,8 +6,9 @@
 #include <vector>
 
 // A private Xvfb server on a display number it picks itself, stopped when
-// the object goes. Screen 1280 x 1024 at 24 bits (the depth that has GLX
-// with multisampling).
+// the object goes, started by scripts/xvfb-server.sh as the scripts and the
+// page's tests start theirs: screen 1280 x 1024 at 24 bits (the depth that
+// has GLX with multisampling).
 class XvfbServer {
  public:
   XvfbServer();

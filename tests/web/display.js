@@ -5,6 +5,9 @@
 "use strict";
 
 const { spawn } = require("node:child_process");
+const path = require("node:path");
+
+const xvfbServer = path.join(__dirname, "..", "..", "scripts", "xvfb-server.sh");
 
 // Runs `command` with `args` under such a shell; `fd3` passes a pipe as the
 // command's descriptor 3. Resolves to {child, stop()}, the shell's child.
@@ -38,12 +41,11 @@ function endWithTest(pid) {
   };
 }
 
-// An Xvfb of 24 bits (GLX needs them) that picks a free display number.
-// Resolves to {display: ":N", stop()}.
+// A private Xvfb, started as every one here is (scripts/xvfb-server.sh: 24
+// bits, which GLX needs, on a free display number). Resolves to
+// {display: ":N", stop()}.
 async function startDisplay(patienceMs) {
-  const server = guarded("Xvfb", ["-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"], {
-    fd3: true,
-  });
+  const server = guarded(xvfbServer, [], { fd3: true });
   let text = "";
   const number = await new Promise((resolve, reject) => {
     const timer = setTimeout(() => reject(new Error("Xvfb gave no display number")), patienceMs);

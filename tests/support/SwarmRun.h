@@ -12,6 +12,10 @@
 #include "Emulator.h"
 #include "XSession.h"
 
+// The real program in a real window, for the test binaries that run it (the
+// integration, Wine and arm64 tests). Each defines SWARM_BINARY, the program
+// it runs, and SWARM_CAPTURE_DIR, where its captures go.
+
 // The screen is 1280 x 1024 and the window opens at its top-left corner, so
 // a pointer parked here before the start never enters the window.
 constexpr int offWindowX = 1200;

@@ -1,4 +1,6 @@
-// The program's window, the ways a run ends, and starts that fail.
+// The program's window, the ways a run ends, and starts that fail: run
+// against each Linux build of the program that SWARM_BINARY names (the
+// native one in tests/integration, arm64 under qemu in tests/arm64).
 #include <signal.h>
 
 #include <cstdlib>
