@@ -161,6 +161,32 @@ struct DesktopRun {
     return result;
   }
 
+  // A pointer just plugged in reaches the program once it has taken the
+  // new device, at a poll of its own: until then its motion goes nowhere.
+  // So the pointer moves to (x, y) as a user moves a new mouse, again until
+  // the program follows it there, in the colour of `oneLayer`, within 5 s.
+  testing::AssertionResult followsNewPointerTo(int x, int y, const Rgb& oneLayer,
+                                               const std::string& label) {
+    testing::AssertionResult result = testing::AssertionFailure() << "no capture";
+    Image shown;
+    for (const double deadline = now() + 5; now() < deadline && app().alive();) {
+      const int away = x > 100 ? x - 100 : x + 100;
+      if (!pointerTo(away, y) || !pointerTo(x, y))
+        return testing::AssertionFailure() << "no motion";
+      bool seen = false;
+      std::tie(shown, seen) = captureUntil(0.5, [&](const Image& image) {
+        result = drawnInOneColour(image, oneLayer);
+        return static_cast<bool>(result);
+      });
+      if (seen) break;
+    }
+    save(shown, label);
+    if (const std::optional<int> status = app().wait(0)) {
+      result << "; the program ended: " << describeStatus(*status);
+    }
+    return result;
+  }
+
   testing::AssertionResult swarmMoves(double seconds = 3) {
     const Image before = drawing();
     const auto moved = [&](const Image& image) { return !sameSquares(before, image); };
@@ -248,16 +274,14 @@ TEST_P(PointerPluggedInLate, KeepsRunningAndFollowsTheNewPointer) {
   DesktopRun run(GetParam());
   ASSERT_TRUE(run.start(false));
   ASSERT_TRUE(run.session->plugPointer());
-  ASSERT_TRUE(run.pointerTo(700, 300));
-  EXPECT_TRUE(run.showsColour({4, 10, 7}, "first-pointer"));
+  EXPECT_TRUE(run.followsNewPointerTo(700, 300, {4, 10, 7}, "first-pointer"));
   run.session->unplugPointer();
   ASSERT_TRUE(run.session->plugKeyboard());
   ASSERT_TRUE(run.app().alive()) << describeStatus(*run.app().wait(0));
   ASSERT_TRUE(run.session->plugPointer());
   // (300, 500): red 166, blue 74 of 255. The frame in that colour comes
   // after the program has taken the new keyboard, whose request precedes it.
-  ASSERT_TRUE(run.pointerTo(300, 500));
-  EXPECT_TRUE(run.showsColour({7, 10, 3}, "second-pointer"));
+  EXPECT_TRUE(run.followsNewPointerTo(300, 500, {7, 10, 3}, "second-pointer"));
   EXPECT_TRUE(run.silent());
   ASSERT_TRUE(run.session->pressEscape());
   EXPECT_TRUE(run.endsCleanly());

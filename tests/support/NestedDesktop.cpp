@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "Clock.h"
 #include "WaylandSession.h"
@@ -79,14 +80,14 @@ testing::AssertionResult NestedDesktop::start(bool) {
   env["WAYLAND_DISPLAY"] = std::nullopt;
   env["HOME"] = dir_;
   std::vector<std::string> argv;
-  std::string title;
+  std::vector<std::string> titles;
+  std::error_code ec;
   const std::string width = std::to_string(outputWidth), height = std::to_string(outputHeight);
   if (compositor_ == Compositor::Kwin) {
     // A plain copy, without the file capability that this kind of machine
     // refuses to execute; under its own name, which its platform plugin
     // checks.
     const std::string kwin = onPath("kwin_wayland");
-    std::error_code ec;
     std::filesystem::create_directory(dir_ + "/bin", ec);
     if (kwin.empty() || !std::filesystem::copy_file(kwin, dir_ + "/bin/kwin_wayland", ec)) {
       return testing::AssertionFailure() << "could not copy kwin_wayland";
@@ -94,12 +95,20 @@ testing::AssertionResult NestedDesktop::start(bool) {
     argv = {dir_ + "/bin/kwin_wayland", "--socket", socket_, "--width", width, "--height", height,
             "--no-lockscreen"};
     env["KWIN_COMPOSE"] = "Q";  // QPainter: Xvfb has no GL for its OpenGL compositing
-    title = "KDE Wayland Compositor (" + socket_ + ") - Press right control key to grab input";
+    // kwin 5 names its socket in the title, kwin 6 does not.
+    titles = {"KDE Wayland Compositor (" + socket_ + ") - Press right control key to grab input",
+              "KDE Wayland Compositor - Press right control key to grab input"};
   } else {
     argv = {"mutter", "--nested", "--wayland", "--no-x11", "--wayland-display=" + socket_};
     env["MUTTER_DEBUG_DUMMY_MODE_SPECS"] = width + "x" + height;
     env["GSETTINGS_BACKEND"] = "keyfile";
-    title = "mutter";
+    titles = {"mutter"};
+    // No window animations: a window fading in shows colours of neither
+    // the desktop nor the program.
+    const std::string settings = dir_ + "/.config/glib-2.0/settings";
+    std::filesystem::create_directories(settings, ec);
+    std::ofstream(settings + "/keyfile") << "[org/gnome/desktop/interface]\n"
+                                            "enable-animations=false\n";
   }
   if (!compositorProcess_.start(argv, env)) {
     return testing::AssertionFailure() << argv[0] << " did not start";
@@ -110,7 +119,9 @@ testing::AssertionResult NestedDesktop::start(bool) {
   for (const double deadline = now() + 60; !ready && now() < deadline && compositorProcess_.alive();
        sleepFor(0.05)) {
     if (!std::filesystem::exists(dir_ + "/" + socket_)) continue;
-    if (!window_) window_ = x_->findWindowWith("_NET_WM_NAME", title);
+    for (const std::string& title : titles) {
+      if (!window_) window_ = x_->findWindowWith("_NET_WM_NAME", title);
+    }
     if (!window_) continue;
     if (compositor_ == Compositor::Kwin && !background_.running() &&
         !background_.start({"swaybg", "-c", "#ff8000", "-m", "solid_color"}, clientEnv())) {

@@ -220,7 +220,7 @@ std::optional<std::string> SwaySession::appId() {
   if (!tool(swaymsg, {"swaymsg", "-t", "get_tree"})) return std::nullopt;
   const std::string tree = swaymsg.out();
   const std::size_t node = tree.find("\"pid\": " + std::to_string(app_.pid()) + ",");
-  if (node == std::string::npos) return std::nullopt;
+  if (node == std::string::npos) return "(no window of the program in sway's tree)";
   // An X11 window is known by its class.
   return jsonValueAfter(tree, node, client_ == Client::XWayland ? "class" : "app_id");
 }
