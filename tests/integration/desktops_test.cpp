@@ -6,6 +6,7 @@
 // pointer plugged in late, the window out of sight resting, and every stop.
 #include <signal.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <tuple>
@@ -65,6 +66,18 @@ const Desktop desktops[] = {
 // the drawing area reach each of its edges.
 Area greenBox(const Image& image) {
   return boundingBox(image, [](const Rgb& c) { return c.g > c.r && c.g > c.b; });
+}
+
+// Whether the squares lie where they lay: green depends only on how many
+// squares cover a pixel. Within one level, since a compositor may resample
+// the window at the squares' edges in some frames (mutter 48 does); a
+// swarm that moves changes the green of its squares' edges by ten or more.
+bool squaresStay(const Image& a, const Image& b) {
+  if (a.width != b.width || a.height != b.height) return false;
+  for (std::size_t i = 1; i < a.rgb.size(); i += 3) {
+    if (std::abs(a.rgb[i] - b.rgb[i]) > 1) return false;
+  }
+  return true;
 }
 
 // swarm on one desktop; positions are pixels of its drawing area.
@@ -189,7 +202,7 @@ struct DesktopRun {
 
   testing::AssertionResult swarmMoves(double seconds = 3) {
     const Image before = drawing();
-    const auto moved = [&](const Image& image) { return !sameSquares(before, image); };
+    const auto moved = [&](const Image& image) { return !squaresStay(before, image); };
     if (captureUntil(seconds, moved).second) return testing::AssertionSuccess();
     return testing::AssertionFailure()
            << "the squares stayed where they were for " << seconds << " s";
@@ -236,7 +249,7 @@ TEST_P(OnDesktop, ShowsTheSwarmOpaqueFrozenThenFollowingThePointer) {
   if (GetParam().frozenWhileThePointerIsAway) {
     const Image neverMoved = run.drawing();
     sleepFor(0.5);
-    EXPECT_TRUE(sameSquares(run.drawing(), neverMoved)) << "the squares moved on their own";
+    EXPECT_TRUE(squaresStay(run.drawing(), neverMoved)) << "the squares moved on their own";
     save(neverMoved, "never-moved");
     EXPECT_TRUE(drawnInOneColour(neverMoved, {0, 10, 0}));
     EXPECT_EQ(tintedPixels(neverMoved), 0)
