@@ -69,13 +69,14 @@ Area greenBox(const Image& image) {
 }
 
 // Whether the squares lie where they lay: green depends only on how many
-// squares cover a pixel. Within one level, since a compositor may resample
-// the window at the squares' edges in some frames (mutter 48 does); a
-// swarm that moves changes the green of its squares' edges by ten or more.
+// squares cover a pixel. Within four levels, since a compositor may resample
+// the window in some frames (mutter 48 does, by up to 2 at the squares'
+// edges); a square that moves changes the green of the pixels it leaves or
+// covers by ten or more where it lies over few others, as most do.
 bool squaresStay(const Image& a, const Image& b) {
   if (a.width != b.width || a.height != b.height) return false;
   for (std::size_t i = 1; i < a.rgb.size(); i += 3) {
-    if (std::abs(a.rgb[i] - b.rgb[i]) > 1) return false;
+    if (std::abs(a.rgb[i] - b.rgb[i]) > 4) return false;
   }
   return true;
 }
