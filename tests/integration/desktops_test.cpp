@@ -103,11 +103,16 @@ struct DesktopRun {
     }
     if (!session->launch(SWARM_BINARY, env))
       return testing::AssertionFailure() << "could not start";
+    // Where three captures in a row agree: a compositor may place the
+    // window again once its decorations are known.
     Area seen;
+    int agreeing = 0;
     const double deadline = now() + startLimit;
     while (now() < deadline && app().alive()) {
-      seen = greenBox(session->capture());
-      if (seen.width == 1024 && seen.height == 768) {
+      const Area box = greenBox(session->capture());
+      agreeing = box == seen ? agreeing + 1 : 1;
+      seen = box;
+      if (seen.width == 1024 && seen.height == 768 && agreeing == 3) {
         area = seen;
         return testing::AssertionSuccess();
       }
