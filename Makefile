@@ -30,10 +30,15 @@ toolchain = $(if $(wildcard $(1)/CMakeCache.txt),,-DCMAKE_TOOLCHAIN_FILE=$(2))
 # when it fails.
 cpack_quietly = cd $(1) && cpack >cpack.log 2>&1 || { cat cpack.log >&2; exit 1; }
 
+# GLFW 3.4, built from Debian's sources where the system's is older, for
+# every native build tree.
+GLFW_BUILD := build-glfw
+GLFW_PREFIX := -DCMAKE_PREFIX_PATH=$(CURDIR)/$(GLFW_BUILD)/deps
+
 # deps-TARGET installs the missing packages that TARGET needs.
 DEPS := $(addprefix deps-,build test bench package pictures web web-page windows arm64)
 
-.PHONY: build run test install uninstall package bench soak pictures format clean $(DEPS) \
+.PHONY: glfw build run test install uninstall package bench soak pictures format clean $(DEPS) \
 	web serve web-package web-unit web-page web-page-modules web-picture \
 	windows windows-package windows-test \
 	arm64 arm64-package arm64-test
@@ -41,8 +46,11 @@ DEPS := $(addprefix deps-,build test bench package pictures web web-page windows
 $(DEPS): deps-%:
 	@scripts/install-deps.sh $*
 
-build: deps-build
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSWARM_TESTS=OFF >/dev/null
+glfw: deps-build
+	@scripts/glfw-deps.sh $(GLFW_BUILD)
+
+build: glfw
+	@cmake -S . -B $(BUILD) $(GLFW_PREFIX) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSWARM_TESTS=OFF >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS) --target swarm
 
 run: build
@@ -66,13 +74,13 @@ package: deps-package build
 # start and stop their own Xvfb servers.
 # The plain build's tests also run swarm.exe and its installer under Wine,
 # and build-arm64/swarm under qemu with its .deb.
-test: deps-test windows-package arm64-package
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSWARM_TESTS=ON \
+test: deps-test glfw windows-package arm64-package
+	@cmake -S . -B $(BUILD) $(GLFW_PREFIX) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSWARM_TESTS=ON \
 	  -DSWARM_WINDOWS_EXE=$(CURDIR)/$(WINDOWS_BUILD)/swarm.exe \
 	  -DSWARM_ARM64_BUILD=$(CURDIR)/$(ARM64_BUILD) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DSWARM_SANITIZE=ON -DSWARM_TESTS=ON >/dev/null
+	@cmake -S . -B $(ASAN_BUILD) $(GLFW_PREFIX) -DCMAKE_BUILD_TYPE=Debug -DSWARM_SANITIZE=ON -DSWARM_TESTS=ON >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 	@$(MAKE) web web-unit web-package web-page
@@ -81,8 +89,8 @@ test: deps-test windows-package arm64-package
 
 # The frame benchmark is also cross-built and timed under Wine and, for
 # arm64, under qemu.
-bench: deps-bench windows arm64
-	@cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DSWARM_TESTS=OFF -DSWARM_BENCH=ON >/dev/null
+bench: deps-bench glfw windows arm64
+	@cmake -S . -B $(BENCH_BUILD) $(GLFW_PREFIX) -DCMAKE_BUILD_TYPE=Release -DSWARM_TESTS=OFF -DSWARM_BENCH=ON >/dev/null
 	@cmake --build $(BENCH_BUILD) -j $(JOBS)
 	@cmake -S . -B $(WINDOWS_BENCH_BUILD) $(call toolchain,$(WINDOWS_BENCH_BUILD),cmake/mingw-w64-x86_64.cmake) \
 	  -DCMAKE_FIND_ROOT_PATH=$(CURDIR)/$(WINDOWS_BUILD)/deps -DCMAKE_BUILD_TYPE=Release \
@@ -144,9 +152,11 @@ windows-test: windows
 ARM64_BUILD := build-arm64
 ARM64_BENCH_BUILD := build-bench-arm64
 arm64_cmake = $(call toolchain,$(1),cmake/aarch64-linux-gnu.cmake) \
-  -DSWARM_ARM64_SYSROOT=$(CURDIR)/$(ARM64_BUILD)/sysroot
+  -DSWARM_ARM64_SYSROOT=$(CURDIR)/$(ARM64_BUILD)/sysroot \
+  -DCMAKE_FIND_ROOT_PATH=$(CURDIR)/$(ARM64_BUILD)/glfw/deps
 arm64: deps-arm64
 	@scripts/arm64-sysroot.sh $(ARM64_BUILD)
+	@scripts/glfw-deps.sh $(ARM64_BUILD)/glfw cmake/aarch64-linux-gnu.cmake $(ARM64_BUILD)/sysroot
 	@cmake -S . -B $(ARM64_BUILD) $(call arm64_cmake,$(ARM64_BUILD)) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DSWARM_TESTS=ON >/dev/null
 	@cmake --build $(ARM64_BUILD) -j $(JOBS) --target swarm
@@ -196,5 +206,5 @@ web-page-modules: deps-web-page web-package
 	@cmake --build $(WEB_PAGE_BUILD)
 
 clean:
-	@rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(WEB_BUILD) $(WEB_TEST_BUILD) $(WEB_PAGE_BUILD) \
+	@rm -rf $(GLFW_BUILD) $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(WEB_BUILD) $(WEB_TEST_BUILD) $(WEB_PAGE_BUILD) \
 	  $(WEB_BENCH_BUILD) $(WINDOWS_BUILD) $(WINDOWS_BENCH_BUILD) $(ARM64_BUILD) $(ARM64_BENCH_BUILD)

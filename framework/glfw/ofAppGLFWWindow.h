@@ -26,8 +26,9 @@ class ofAppGLFWWindow : public ofAppBaseWindow {
   void close() override;
   void swapBuffers() override;
   void pollEvents() override;
-  // Not while minimised, nor while the window manager has it unmapped, nor
-  // (Wayland) before the compositor asks for the next frame.
+  // Not while minimised, nor while the window manager has it unmapped or
+  // marks it hidden, nor (Wayland) before the compositor asks for the next
+  // frame.
   bool wantsFrame() override;
   void waitEvents(double timeoutSeconds) override;
   bool getWindowShouldClose() override;

@@ -1,6 +1,3 @@
-#include <GLFW/glfw3.h>
-#include <dlfcn.h>
-#include <errno.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -8,39 +5,13 @@
 #include <cstdlib>
 
 #include "ofGLFWDisplay.h"
-#include "ofGLFWRuntimeLinux.h"
-#include "ofGLFWVersion.h"
+#include "ofGLFWWayland.h"
 #include "ofLog.h"
 // Xlib last: its macros (None, Bool, Status) would clash with the headers above.
 #include <X11/Xlib.h>
 
 // Linux: X11 or Wayland under GLFW, and the watch on their connections.
 namespace {
-// The Wayland connection, when GLFW runs on Wayland: the display, its
-// socket and libwayland's error query for it, looked up at run time.
-struct WaylandConnection {
-  void* display = nullptr;
-  int fd = -1;
-  int (*getError)(void*) = nullptr;
-};
-WaylandConnection wayland;
-
-// The Wayland display GLFW is connected to, or null when it runs on X11.
-void* waylandDisplay() {
-  if (auto getPlatform = ofGLFWFunction<int (*)()>("glfwGetPlatform")) {
-    if (getPlatform() != ofGLFWPlatformWayland) return nullptr;
-  }
-  auto getDisplay = ofGLFWFunction<void* (*)()>("glfwGetWaylandDisplay");
-  return getDisplay ? getDisplay() : nullptr;
-}
-
-// libwayland's function `name`, from the copy GLFW has loaded.
-template <class Function>
-Function waylandFunction(const char* name) {
-  void* client = dlopen("libwayland-client.so.0", RTLD_LAZY | RTLD_NOLOAD);
-  return client ? reinterpret_cast<Function>(dlsym(client, name)) : nullptr;
-}
-
 // Ends the run when the window system's connection is gone. _exit, not
 // exit: the GL driver's and the window system's own exit handlers would
 // talk to the dead connection again.
@@ -54,36 +25,25 @@ Function waylandFunction(const char* name) {
 int onXConnectionLost(Display*) { connectionLost(); }
 }  // namespace
 
-// GLFW 3.4 probes for a Wayland compositor even where none is named, and
+// GLFW probes for a Wayland compositor even where none is named, and
 // libwayland then writes its own complaint to stderr. Without a Wayland
 // display there is nothing to probe for, so X11 is chosen at once.
 void ofGLFWDisplay::beforeInit() {
   const char* display = std::getenv("WAYLAND_DISPLAY");
-  if ((!display || !*display) && ofGLFWRuntimeIs34()) {
-    glfwInitHint(ofGLFWPlatformHint, ofGLFWPlatformX11);
-  }
+  if (!display || !*display) glfwInitHint(GLFW_PLATFORM, GLFW_PLATFORM_X11);
 }
 
-void ofGLFWDisplay::watch() {
-  // Xlib's own reaction to a lost server is a message of its own and exit(1).
-  XSetIOErrorHandler(&onXConnectionLost);
-  wayland = {};
-  wayland.display = waylandDisplay();
-  if (!wayland.display) return;
-  wayland.getError = waylandFunction<int (*)(void*)>("wl_display_get_error");
-  if (auto getFd = waylandFunction<int (*)(void*)>("wl_display_get_fd")) {
-    wayland.fd = getFd(wayland.display);
-  }
-}
+// Xlib's own reaction to a lost server is a message of its own and exit(1).
+void ofGLFWDisplay::watch() { XSetIOErrorHandler(&onXConnectionLost); }
 
 // GLFW carries on without a compositor, or turns its loss into a close
 // request. A display in error, or a socket the compositor hung up, is gone.
 void ofGLFWDisplay::check() {
-  if (wayland.getError && wayland.getError(wayland.display) != 0) connectionLost();
-  if (wayland.fd >= 0) {
-    pollfd socket{wayland.fd, POLLIN, 0};
-    if (poll(&socket, 1, 0) > 0 && (socket.revents & (POLLHUP | POLLERR))) connectionLost();
-  }
+  wl_display* display = ofGLFWWaylandDisplay();
+  if (!display) return;
+  if (wl_display_get_error(display) != 0) connectionLost();
+  pollfd socket{wl_display_get_fd(display), POLLIN, 0};
+  if (poll(&socket, 1, 0) > 0 && (socket.revents & (POLLHUP | POLLERR))) connectionLost();
 }
 
-bool ofGLFWDisplay::onWayland() { return wayland.display != nullptr; }
+bool ofGLFWDisplay::onWayland() { return glfwGetPlatform() == GLFW_PLATFORM_WAYLAND; }

@@ -1,4 +1,5 @@
-// Out of sight under a window manager (minimised, or on another workspace):
+// Out of sight under a window manager (minimised, on another workspace, or
+// marked hidden and left mapped):
 // swarm rests, every stop still ends the run at once, and back in sight it
 // draws again at once and follows the pointer.
 #include <signal.h>
@@ -39,7 +40,7 @@ struct DesktopRun : SwarmRun {
   }
 };
 
-const Hiding hidings[] = {minimised(), onAnotherWorkspace(), unmapped()};
+const Hiding hidings[] = {minimised(), onAnotherWorkspace(), unmapped(), markedHidden()};
 
 class OutOfSight : public testing::TestWithParam<Hiding> {};
 }  // namespace

@@ -298,10 +298,6 @@ class WaylandStopTrigger : public testing::TestWithParam<std::tuple<WaylandStop,
 // without a word.
 TEST_P(WaylandStopTrigger, EndsTheRunWithStatusZeroAndNoOutput) {
   const auto& [stop, scale] = GetParam();
-  if (std::string(stop.name) == "CloseButton" && !WaylandSession::decorationsHaveCloseButton()) {
-    GTEST_SKIP() << "GLFW 3.3 draws plain borders on Wayland, with no close button, and weston's "
-                    "desktop shell has no other way to send a toplevel its close event";
-  }
   WaylandRun run(scale);
   ASSERT_TRUE(run.start());
   ASSERT_TRUE(run.pointerTo(600, 400));
@@ -501,3 +497,23 @@ TEST(WaylandMinimised, BroughtBackDrawsAgainAtOnce) {
 }
 
 }  // namespace
+
+// A desktop (GNOME, KDE) matches a Wayland window to its launcher by the
+// app id, which must be the desktop entry's name: "swarm" for swarm.desktop.
+// Read on the wire, as the program asks the compositor for it.
+TEST(WaylandAppId, IsTheDesktopEntrysName) {
+  WaylandRun run(1);
+  run.env["WAYLAND_DEBUG"] = "client";
+  ASSERT_TRUE(run.start());
+  EXPECT_TRUE(run.session.app().signal(SIGTERM));
+  ASSERT_TRUE(run.session.app().wait(exitLimit)) << "no end after SIGTERM";
+  const std::string entry = SWARM_DESKTOP_ENTRY;
+  const std::string name =
+      entry.substr(entry.rfind('/') + 1, entry.rfind(".desktop") - entry.rfind('/') - 1);
+  const std::string err = run.session.app().err();
+  const std::string request = ".set_app_id(\"";
+  const std::size_t at = err.find(request);
+  ASSERT_NE(at, std::string::npos) << "no app id set";
+  const std::size_t begin = at + request.size();
+  EXPECT_EQ(err.substr(begin, err.find('"', begin) - begin), name);
+}

@@ -7,7 +7,6 @@
 #include <fstream>
 
 #include "Clock.h"
-#include "WaylandSession.h"
 #include "XSession.h"
 
 namespace {
@@ -146,7 +145,6 @@ testing::AssertionResult NestedDesktop::start(bool) {
 
 bool NestedDesktop::launch(const std::string& binary, ChildProcess::EnvChanges env) {
   for (const auto& [name, value] : clientEnv()) env[name] = value;
-  useWaylandGlfw(env);
   return app_.start({binary}, env);
 }
 

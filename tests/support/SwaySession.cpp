@@ -10,7 +10,6 @@
 #include <sstream>
 
 #include "Clock.h"
-#include "WaylandSession.h"
 
 namespace {
 
@@ -171,7 +170,6 @@ bool SwaySession::launch(const std::string& binary, ChildProcess::EnvChanges env
   }
   env["WAYLAND_DISPLAY"] = socket_;
   env["DISPLAY"] = std::nullopt;
-  useWaylandGlfw(env);
   return app_.start({binary}, env);
 }
 

@@ -11,18 +11,11 @@
 #include "XClient.h"
 #include "XvfbServer.h"
 
-// Points the program at the GLFW that serves Wayland here: on a system
-// whose GLFW has no Wayland backend of its own, Debian's Wayland build,
-// unpacked by the test build, through LD_LIBRARY_PATH.
-void useWaylandGlfw(ChildProcess::EnvChanges& env);
-
 // A Wayland desktop for one test: a private Xvfb, weston nested in it, and
 // one program run on weston with WAYLAND_DISPLAY, XDG_RUNTIME_DIR and
 // DISPLAY all set, as in a GNOME or KDE session. Input goes through
 // xdotool to weston's X window, which passes it on to its clients; captures
-// read what weston composites. On a system whose GLFW has no Wayland
-// backend of its own, the program loads Debian's Wayland build of GLFW,
-// unpacked by the test build, through LD_LIBRARY_PATH.
+// read what weston composites.
 class WaylandSession {
  public:
   // weston's output in pixels whatever the scale: room for a 1024 x 768
@@ -44,10 +37,6 @@ class WaylandSession {
   const std::string& display() const { return server_.display(); }
   XClient& x() { return *client_; }
   WestonServer& compositor() { return compositor_; }
-
-  // Whether the GLFW that serves Wayland draws decorations with a close
-  // button (GLFW 3.4 through libdecor); GLFW 3.3 draws plain borders.
-  static bool decorationsHaveCloseButton();
 
   // Runs xdotool with these arguments on the session's X display; true on exit 0.
   bool xdotool(const std::vector<std::string>& args);
