@@ -56,6 +56,13 @@ wayland-cursor lib:libwayland-cursor.so.0      libwayland-cursor0     -         
 xkbcommon      lib:libxkbcommon.so.0           libxkbcommon0          -                   -           -
 libdecor-plugin path:/usr/lib/*/libdecor/plugins-1/*.so libdecor-0-plugin-1-cairo - -       -
 libdecor       lib:libdecor-0.so.0             libdecor-0-0           -                   -           -
+sway           cmd:sway                        sway                   -                   -           -
+swaybg         cmd:swaybg                      swaybg                 -                   -           -
+grim           cmd:grim                        grim                   -                   -           -
+xwayland       cmd:Xwayland                    xwayland               -                   -           -
+mutter         cmd:mutter                      mutter                 -                   -           -
+kwin           cmd:kwin_wayland                kwin-wayland           -                   -           -
+dbus-session   cmd:dbus-run-session            dbus-daemon            -                   -           -
 benchmark      pc:benchmark                    libbenchmark-dev       -                   -           -
 xwd            cmd:xwd                         x11-apps               -                   -           -
 webp           cmd:img2webp                    webp                   -                   -           -
@@ -89,6 +96,10 @@ x_test=(gtest gtest-source xdamage xvfb xauth xdotool x11-utils imagemagick)
 # A Wayland compositor for the tests, what GLFW's Wayland backend loads, and
 # a libdecor plugin for its decorations.
 wayland=(weston egl egl-mesa wayland-egl wayland-cursor xkbcommon libdecor-plugin)
+# The desktops users run, for the window tests: sway (wlroots) with a
+# coloured background, screenshots and XWayland; GNOME's mutter and
+# KDE's kwin, each nested in a private Xvfb, mutter on a D-Bus session bus.
+desktops=(sway swaybg grim xwayland mutter kwin dbus-session)
 # The package names what a GLFW linked into the program loads at run time,
 # as found here (cmake/glfw-loads.cmake); the build's own needs bring the rest.
 package=(shlibdeps file egl libdecor)
@@ -118,8 +129,8 @@ lint=(shellcheck eslint)
 target=${1:-build}
 case "$target" in
   build) want=("${build[@]}") ;;
-  test) want=("${build[@]}" "${x_test[@]}" "${wayland[@]}" "${install_test[@]}" "${windows_test[@]}"
-    "${web[@]}" "${web_page[@]}" "${lint[@]}") ;;
+  test) want=("${build[@]}" "${x_test[@]}" "${wayland[@]}" "${desktops[@]}" "${install_test[@]}"
+    "${windows_test[@]}" "${web[@]}" "${web_page[@]}" "${lint[@]}") ;;
   bench) want=("${build[@]}" "${x_test[@]}" "${wayland[@]}" benchmark "${web[@]}" "${web_page[@]}"
     "${windows_test[@]}") ;;
   soak) want=("${build[@]}" "${x_test[@]}") ;;
