@@ -253,9 +253,15 @@ TEST_P(Wayland, StartsSilentlyWithSquaresFillingA1024x768DrawingArea) {
 TEST_P(Wayland, NeverMovedSwarmStaysFrozen) {
   WaylandRun run(GetParam());
   ASSERT_TRUE(run.start());
-  const Image neverMoved = run.drawing();
+  // At scale 2 weston resamples the window's outermost pixels in some
+  // frames (by up to 5 levels); inside them the picture stays exact.
+  const auto inside = [&] {
+    const Image image = run.drawing();
+    return crop(image, {1, 1, image.width - 2, image.height - 2});
+  };
+  const Image neverMoved = inside();
   sleepFor(0.5);
-  EXPECT_TRUE(run.drawing() == neverMoved) << "the squares moved on their own";
+  EXPECT_TRUE(inside() == neverMoved) << "the squares moved on their own";
   save(neverMoved, "never-moved");
   EXPECT_TRUE(drawnInOneColour(neverMoved, {0, 10, 0}));
   EXPECT_EQ(tintedPixels(neverMoved), 0) << "pixels with red or blue";
@@ -505,7 +511,7 @@ TEST(WaylandAppId, IsTheDesktopEntrysName) {
   run.env["WAYLAND_DEBUG"] = "client";
   ASSERT_TRUE(run.start());
   EXPECT_TRUE(run.session.app().signal(SIGTERM));
-  ASSERT_TRUE(run.session.app().wait(exitLimit)) << "no end after SIGTERM";
+  ASSERT_TRUE(run.session.app().wait(patienceSeconds)) << "no end after SIGTERM";
   const std::string entry = SWARM_DESKTOP_ENTRY;
   const std::string name =
       entry.substr(entry.rfind('/') + 1, entry.rfind(".desktop") - entry.rfind('/') - 1);
