@@ -20,15 +20,15 @@
 
 namespace {
 
-// Generous limits, only reached when something is wrong: the program's
-// start on llvmpipe takes seconds, more in the sanitizer build.
-constexpr double startLimit = 30;
-constexpr double exitLimit = 5;
+// Every wait here is for a state the desktop's output shows, polled through
+// captures, and gives up after the tests' one patience (patienceSeconds),
+// reached only when something is wrong: the program's start on llvmpipe
+// takes seconds, more in the sanitizer build or on a busy machine. Only the
+// stops while hidden are timed, in the program's own time.
 // A loop that draws frames nobody sees spends about a core; a resting one,
 // waking ten times a second, never reaches this share, even on a busy
-// machine. Stops end a resting run this soon.
+// machine.
 constexpr double restingShare = 10;
-constexpr double hiddenExitLimit = 0.5;
 
 using Hiding = DesktopSession::Hiding;
 
@@ -107,7 +107,7 @@ struct DesktopRun {
     // window again once its decorations are known.
     Area seen;
     int agreeing = 0;
-    const double deadline = now() + startLimit;
+    const double deadline = now() + patienceSeconds;
     while (now() < deadline && app().alive()) {
       const Area box = greenBox(session->capture());
       agreeing = box == seen ? agreeing + 1 : 1;
@@ -169,7 +169,7 @@ struct DesktopRun {
   // Captures until the drawing area shows the colour of `oneLayer`.
   testing::AssertionResult showsColour(const Rgb& oneLayer, const std::string& label) {
     testing::AssertionResult result = testing::AssertionFailure() << "no capture";
-    const Image shown = captureUntil(5, [&](const Image& image) {
+    const Image shown = captureUntil(patienceSeconds, [&](const Image& image) {
                           result = drawnInOneColour(image, oneLayer);
                           return static_cast<bool>(result);
                         }).first;
@@ -183,12 +183,12 @@ struct DesktopRun {
   // A pointer just plugged in reaches the program once it has taken the
   // new device, at a poll of its own: until then its motion goes nowhere.
   // So the pointer moves to (x, y) as a user moves a new mouse, again until
-  // the program follows it there, in the colour of `oneLayer`, within 5 s.
+  // the program follows it there, in the colour of `oneLayer`.
   testing::AssertionResult followsNewPointerTo(int x, int y, const Rgb& oneLayer,
                                                const std::string& label) {
     testing::AssertionResult result = testing::AssertionFailure() << "no capture";
     Image shown;
-    for (const double deadline = now() + 5; now() < deadline && app().alive();) {
+    for (const double deadline = now() + patienceSeconds; now() < deadline && app().alive();) {
       const int away = x > 100 ? x - 100 : x + 100;
       if (!pointerTo(away, y) || !pointerTo(x, y))
         return testing::AssertionFailure() << "no motion";
@@ -206,7 +206,7 @@ struct DesktopRun {
     return result;
   }
 
-  testing::AssertionResult swarmMoves(double seconds = 3) {
+  testing::AssertionResult swarmMoves(double seconds = patienceSeconds) {
     const Image before = drawing();
     const auto moved = [&](const Image& image) { return !squaresStay(before, image); };
     if (captureUntil(seconds, moved).second) return testing::AssertionSuccess();
@@ -215,7 +215,7 @@ struct DesktopRun {
   }
 
   // The drawing area no longer shows on the output within `seconds`.
-  testing::AssertionResult goesOutOfSight(double seconds = 10) {
+  testing::AssertionResult goesOutOfSight(double seconds = patienceSeconds) {
     const double deadline = now() + seconds;
     Image image;
     do {
@@ -233,9 +233,7 @@ struct DesktopRun {
     return testing::AssertionFailure() << "stdout: [" << out << "]\nstderr: [" << err << "]";
   }
 
-  testing::AssertionResult endsCleanly(double seconds = exitLimit) {
-    return exitsCleanly(app(), seconds);
-  }
+  testing::AssertionResult endsCleanly() { return exitsCleanly(app(), patienceSeconds); }
 };
 
 std::string desktopName(const testing::TestParamInfo<Desktop>& info) { return info.param.name; }
@@ -387,7 +385,8 @@ std::vector<HiddenStop> hiddenStops() {
 class HiddenOnDesktop : public testing::TestWithParam<HiddenStop> {};
 
 // Out of sight while the swarm moves, the program spends nearly nothing,
-// and a stop ends it at once with status 0 and no output.
+// and a stop ends it within half a second of its own time, with status 0
+// and no output.
 TEST_P(HiddenOnDesktop, RestsAndAStopEndsTheRunAtOnce) {
   const HiddenStop& c = GetParam();
   DesktopRun run(c.desktop);
@@ -401,7 +400,9 @@ TEST_P(HiddenOnDesktop, RestsAndAStopEndsTheRunAtOnce) {
   const double share = processorShare({run.app().pid()}, 2);
   EXPECT_LT(share, restingShare) << "% of one core for a window nobody sees";
   ASSERT_TRUE(c.stop.trigger(*run.session));
-  EXPECT_TRUE(run.endsCleanly(hiddenExitLimit));
+  EndTime end(run.app());
+  EXPECT_TRUE(endsCleanlyWithin(run.app(), end));
+  RecordProperty("end", end.describe());
 }
 
 INSTANTIATE_TEST_SUITE_P(All, HiddenOnDesktop, testing::ValuesIn(hiddenStops()),
