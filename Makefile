@@ -1,4 +1,4 @@
-# make build | run | test | install | uninstall | package | bench | soak | pictures | format | clean
+# make build | run | test | install | uninstall | package | bench | soak | pictures | format | lint | clean
 # make web | serve | web-package | web-unit | web-page | web-picture: the page built with
 #   emscripten, served on 127.0.0.1, packed into a ZIP to share, its unit tests under node, its
 #   tests in Chromium, Firefox and WebKit, and its picture in headless Chromium
@@ -18,22 +18,26 @@ WEB_TEST_BUILD := build-web-test
 WEB_PAGE_BUILD := build-web-page
 WEB_BENCH_BUILD := build-web-bench
 SERVE_PORT ?= 8000
-# Debian's emcc runs the first python3 on PATH and needs Debian's node modules.
+# Debian's emcc runs the first python3 on PATH and needs Debian's node modules
+# (as the web presets set them for configuring).
 EMENV := EMSDK_PYTHON=/usr/bin/python3 NODE_PATH=/usr/share/nodejs
-EMSCRIPTEN_TOOLCHAIN := /usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake
-emcmake = $(EMENV) cmake $(call toolchain,$(1),$(EMSCRIPTEN_TOOLCHAIN)) -S . -B $(1)
 PREFIX ?= /usr/local
-# A toolchain file counts only at a build tree's first configure; given again,
-# CMake warns that it was not used.
-toolchain = $(if $(wildcard $(1)/CMakeCache.txt),,-DCMAKE_TOOLCHAIN_FILE=$(2))
+# Each build tree is configured from its preset in CMakePresets.json (its
+# build type, options and toolchain file), in the tree this Makefile names:
+# $(call configure,PRESET,TREE) and what the target adds on top.
+configure = cmake --preset $(1) -B $(2)
 # cpack in build tree $(1), its report kept in $(1)/cpack.log and shown only
 # when it fails.
 cpack_quietly = cd $(1) && cpack >cpack.log 2>&1 || { cat cpack.log >&2; exit 1; }
 
-# deps-TARGET installs the missing packages that TARGET needs.
-DEPS := $(addprefix deps-,build test bench package pictures web web-page windows arm64)
+# GLFW 3.4, built from Debian's sources where the system's is older, for
+# every native build tree (their presets name it).
+GLFW_BUILD := build-glfw
 
-.PHONY: build run test install uninstall package bench soak pictures format clean $(DEPS) \
+# deps-TARGET installs the missing packages that TARGET needs.
+DEPS := $(addprefix deps-,build test bench package pictures web web-page windows arm64 lint)
+
+.PHONY: glfw build run test install uninstall package bench soak pictures format lint clean $(DEPS) \
 	web serve web-package web-unit web-page web-page-modules web-picture \
 	windows windows-package windows-test \
 	arm64 arm64-package arm64-test
@@ -41,8 +45,11 @@ DEPS := $(addprefix deps-,build test bench package pictures web web-page windows
 $(DEPS): deps-%:
 	@scripts/install-deps.sh $*
 
-build: deps-build
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSWARM_TESTS=OFF >/dev/null
+glfw: deps-build
+	@scripts/glfw-deps.sh $(GLFW_BUILD)
+
+build: glfw
+	@$(call configure,plain,$(BUILD)) -DSWARM_TESTS=OFF >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS) --target swarm
 
 run: build
@@ -65,14 +72,14 @@ package: deps-package build
 # The plain build and the sanitizer build, each with every test. The tests
 # start and stop their own Xvfb servers.
 # The plain build's tests also run swarm.exe and its installer under Wine,
-# and build-arm64/swarm under qemu with its .deb.
-test: deps-test windows-package arm64-package
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSWARM_TESTS=ON \
-	  -DSWARM_WINDOWS_EXE=$(CURDIR)/$(WINDOWS_BUILD)/swarm.exe \
+# and build-arm64/swarm under qemu with its .deb. The shell scripts and the
+# JavaScript are checked first.
+test: deps-test lint glfw windows-package arm64-package
+	@$(call configure,plain,$(BUILD)) -DSWARM_WINDOWS_EXE=$(CURDIR)/$(WINDOWS_BUILD)/swarm.exe \
 	  -DSWARM_ARM64_BUILD=$(CURDIR)/$(ARM64_BUILD) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DSWARM_SANITIZE=ON -DSWARM_TESTS=ON >/dev/null
+	@$(call configure,sanitizers,$(ASAN_BUILD)) >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 	@$(MAKE) web web-unit web-package web-page
@@ -81,19 +88,15 @@ test: deps-test windows-package arm64-package
 
 # The frame benchmark is also cross-built and timed under Wine and, for
 # arm64, under qemu.
-bench: deps-bench windows arm64
-	@cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DSWARM_TESTS=OFF -DSWARM_BENCH=ON >/dev/null
+bench: deps-bench glfw windows arm64
+	@$(call configure,bench,$(BENCH_BUILD)) >/dev/null
 	@cmake --build $(BENCH_BUILD) -j $(JOBS)
-	@cmake -S . -B $(WINDOWS_BENCH_BUILD) $(call toolchain,$(WINDOWS_BENCH_BUILD),cmake/mingw-w64-x86_64.cmake) \
-	  -DCMAKE_FIND_ROOT_PATH=$(CURDIR)/$(WINDOWS_BUILD)/deps -DCMAKE_BUILD_TYPE=Release \
-	  -DSWARM_TESTS=OFF -DSWARM_BENCH=ON >/dev/null
+	@$(call configure,windows-bench,$(WINDOWS_BENCH_BUILD)) $(windows_deps) >/dev/null
 	@cmake --build $(WINDOWS_BENCH_BUILD) -j $(JOBS) --target swarm_frame_bench
-	@cmake -S . -B $(ARM64_BENCH_BUILD) $(call arm64_cmake,$(ARM64_BENCH_BUILD)) -DCMAKE_BUILD_TYPE=Release \
-	  -DSWARM_TESTS=OFF -DSWARM_BENCH=ON >/dev/null
+	@$(call configure,arm64-bench,$(ARM64_BENCH_BUILD)) $(arm64_sysroot) >/dev/null
 	@cmake --build $(ARM64_BENCH_BUILD) -j $(JOBS) --target swarm_frame_bench
 	@$(MAKE) web-page-modules
-	@$(call emcmake,$(WEB_BENCH_BUILD)) -DCMAKE_BUILD_TYPE=Release -DSWARM_TESTS=OFF -DSWARM_BENCH=ON \
-	  -DSWARM_WEB_SINGLE_FILE=OFF >/dev/null
+	@$(call configure,web-bench,$(WEB_BENCH_BUILD)) >/dev/null
 	@$(EMENV) cmake --build $(WEB_BENCH_BUILD) -j $(JOBS) --target swarm_update_draw swarm
 	@SWARM_WINE_FRAME_BENCH=$(CURDIR)/$(WINDOWS_BENCH_BUILD)/bench/swarm_frame_bench.exe \
 	  SWARM_WINE_EXE=$(CURDIR)/$(WINDOWS_BUILD)/swarm.exe \
@@ -103,8 +106,11 @@ bench: deps-bench windows arm64
 	  WEB_PAGE_TWO_FILES=$(abspath $(WEB_BENCH_BUILD)) \
 	  PAGE_MODULES=$(abspath $(WEB_PAGE_BUILD))/node_modules scripts/bench.sh $(BENCH_BUILD)
 
-soak: deps-test build
-	@scripts/soak.sh $(BUILD)/swarm 60
+# The soak test (tests/soak) for 60 s, in the plain build with its tests.
+soak: deps-test
+	@$(call configure,plain,$(BUILD)) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target soak_tests
+	@SWARM_SOAK_SECONDS=60 ./$(BUILD)/tests/soak/soak_tests
 
 # The README's moving picture and still frame, and the icon, from the real
 # program on a private Xvfb.
@@ -122,11 +128,11 @@ web-picture: web-page-modules
 # Xvfb (Wine makes even a hidden window through X).
 WINDOWS_BUILD := build-windows
 WINDOWS_BENCH_BUILD := build-bench-windows
+# The libraries the Windows trees link, where this Makefile builds them.
+windows_deps = -DCMAKE_FIND_ROOT_PATH=$(CURDIR)/$(WINDOWS_BUILD)/deps
 windows: deps-windows
 	@scripts/windows-deps.sh $(WINDOWS_BUILD)
-	@cmake -S . -B $(WINDOWS_BUILD) $(call toolchain,$(WINDOWS_BUILD),cmake/mingw-w64-x86_64.cmake) \
-	  -DCMAKE_FIND_ROOT_PATH=$(CURDIR)/$(WINDOWS_BUILD)/deps -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DSWARM_TESTS=ON >/dev/null
+	@$(call configure,windows,$(WINDOWS_BUILD)) $(windows_deps) >/dev/null
 	@cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target swarm
 # cpack builds what it packs one job at a time; built first, it finds it done.
 windows-package: windows
@@ -143,12 +149,12 @@ windows-test: windows
 # runs the program itself in the plain build's tests.
 ARM64_BUILD := build-arm64
 ARM64_BENCH_BUILD := build-bench-arm64
-arm64_cmake = $(call toolchain,$(1),cmake/aarch64-linux-gnu.cmake) \
-  -DSWARM_ARM64_SYSROOT=$(CURDIR)/$(ARM64_BUILD)/sysroot
+# The sysroot the arm64 trees link against, where this Makefile unpacks it.
+arm64_sysroot = -DSWARM_ARM64_SYSROOT=$(CURDIR)/$(ARM64_BUILD)/sysroot
 arm64: deps-arm64
 	@scripts/arm64-sysroot.sh $(ARM64_BUILD)
-	@cmake -S . -B $(ARM64_BUILD) $(call arm64_cmake,$(ARM64_BUILD)) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DSWARM_TESTS=ON >/dev/null
+	@scripts/glfw-deps.sh $(ARM64_BUILD)/glfw cmake/aarch64-linux-gnu.cmake $(ARM64_BUILD)/sysroot
+	@$(call configure,arm64,$(ARM64_BUILD)) $(arm64_sysroot) >/dev/null
 	@cmake --build $(ARM64_BUILD) -j $(JOBS) --target swarm
 arm64-package: arm64
 	@cmake --build $(ARM64_BUILD) -j $(JOBS)
@@ -160,10 +166,15 @@ arm64-test: arm64
 format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')
 
+# shellcheck over the shell scripts, ESLint over the page's JavaScript, its
+# tests' and its benchmarks' (scripts/lint.sh).
+lint: deps-lint
+	@scripts/lint.sh
+
 # The page: $(WEB_BUILD)/index.html with swarm.js (the WebAssembly inside
 # it), built with Debian's emscripten; serve shows it on 127.0.0.1.
 web: deps-web
-	@$(call emcmake,$(WEB_BUILD)) -DCMAKE_BUILD_TYPE=Release -DSWARM_TESTS=OFF >/dev/null
+	@$(call configure,web,$(WEB_BUILD)) >/dev/null
 	@$(EMENV) cmake --build $(WEB_BUILD) -j $(JOBS) --target swarm
 
 serve: web
@@ -177,7 +188,7 @@ web-package: web
 
 # The framework's unit tests compiled with emcc, run under node by ctest.
 web-unit: deps-web
-	@$(call emcmake,$(WEB_TEST_BUILD)) -DCMAKE_BUILD_TYPE=Release -DSWARM_TESTS=ON >/dev/null
+	@$(call configure,web-unit,$(WEB_TEST_BUILD)) >/dev/null
 	@$(EMENV) cmake --build $(WEB_TEST_BUILD) -j $(JOBS)
 	@cd $(WEB_TEST_BUILD) && $(EMENV) ctest --output-on-failure -j $(JOBS)
 
@@ -189,12 +200,16 @@ web-page: web-page-modules
 # The page's tests also run the page with its allocations counted, built
 # in the unit tests' tree.
 web-page-modules: deps-web-page web-package
-	@$(call emcmake,$(WEB_TEST_BUILD)) -DCMAKE_BUILD_TYPE=Release -DSWARM_TESTS=ON >/dev/null
+	@$(call configure,web-unit,$(WEB_TEST_BUILD)) >/dev/null
 	@$(EMENV) cmake --build $(WEB_TEST_BUILD) -j $(JOBS) --target swarm_counting_page
-	@cmake -S tests/web -B $(WEB_PAGE_BUILD) -DSWARM_PAGE_DIR=$(abspath $(WEB_BUILD)) \
+	@# A page tree configured from tests/web itself, before the preset: its
+	@# cache goes (node_modules stays) and the preset configures it anew.
+	@grep -qs '^CMAKE_HOME_DIRECTORY:INTERNAL=.*/tests/web$$' $(WEB_PAGE_BUILD)/CMakeCache.txt && \
+	  rm -rf $(WEB_PAGE_BUILD)/CMakeCache.txt $(WEB_PAGE_BUILD)/CMakeFiles || true
+	@$(call configure,page,$(WEB_PAGE_BUILD)) -DSWARM_PAGE_DIR=$(abspath $(WEB_BUILD)) \
 	  -DSWARM_COUNTING_PAGE_DIR=$(abspath $(WEB_TEST_BUILD))/counting-page >/dev/null
 	@cmake --build $(WEB_PAGE_BUILD)
 
 clean:
-	@rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(WEB_BUILD) $(WEB_TEST_BUILD) $(WEB_PAGE_BUILD) \
+	@rm -rf $(GLFW_BUILD) $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(WEB_BUILD) $(WEB_TEST_BUILD) $(WEB_PAGE_BUILD) \
 	  $(WEB_BENCH_BUILD) $(WINDOWS_BUILD) $(WINDOWS_BENCH_BUILD) $(ARM64_BUILD) $(ARM64_BENCH_BUILD)

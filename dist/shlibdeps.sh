@@ -1,7 +1,6 @@
 #!/bin/sh
-# dpkg-shlibdeps, with the dependency on libglfw3 widened to
-# "libglfw3 (...) | libglfw3-wayland (...)": Debian builds GLFW for X11 and
-# for Wayland as two packages of the same library, and either serves.
+# dpkg-shlibdeps, also given the stand-in for the libraries that a GLFW
+# linked into the binary loads at run time (SWARM_GLFW_LOADS, where GLFW is
+# linked so), so that the package depends on them too.
 set -e
-out=$(dpkg-shlibdeps "$@")
-printf '%s\n' "$out" | sed -E 's/libglfw3( \([^)]*\))?/& | libglfw3-wayland\1/'
+exec dpkg-shlibdeps "$@" ${SWARM_GLFW_LOADS:+"$SWARM_GLFW_LOADS"}

@@ -36,7 +36,7 @@ class ofAppBaseWindow {
     (void)timeoutSeconds;
     pollEvents();
   }
-  // The close flag, set by a close request or a stop request.
+  // The close flag, set by the window system's close request or by the loop's stop.
   virtual bool getWindowShouldClose() = 0;
   virtual void setWindowShouldClose() = 0;
   // Re-reads the stored size from the window system.

@@ -159,5 +159,5 @@ unsigned long long ofGetFrameNum() {
 std::string ofGetDefaultDirectory() { return state().defaultDirectory; }
 
 void ofExit(int status) {
-  if (auto loop = state().loop) loop->shouldClose(status);
+  if (auto loop = state().loop) loop->stop(status);
 }

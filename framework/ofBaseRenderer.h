@@ -31,6 +31,10 @@ inline void ofRectangleCorners(ofRectMode mode, float x, float y, float w, float
 // renderer (background colour, rectangle mode) is kept here.
 class ofBaseRenderer {
  public:
+  // The background every renderer starts with, and the one reported where
+  // there is no renderer.
+  static constexpr ofColor defaultBackground{200, 200, 200, 255};
+
   virtual ~ofBaseRenderer() = default;
 
   // Sets the framework's drawing defaults; called once the context exists.
@@ -64,6 +68,6 @@ class ofBaseRenderer {
   }
 
  private:
-  ofColor background_{200, 200, 200, 255};
+  ofColor background_ = defaultBackground;
   ofRectMode rectMode_ = OF_RECTMODE_CORNER;
 };

@@ -156,9 +156,6 @@ struct ofCoreEvents {
   ofEvent<ofTouchEventArgs> touchDoubleTap;
   ofEvent<ofTouchEventArgs> touchCancelled;
 
-  // The backend cannot go on: the run is to end with this status.
-  ofEvent<int> stopRequested;
-
   // Frames drawn so far: one more after every draw event.
   unsigned long long frameCount = 0;
 };

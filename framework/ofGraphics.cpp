@@ -16,7 +16,7 @@ void ofBackground(int r, int g, int b, int a) {
 
 ofColor ofGetBackgroundColor() {
   ofBaseRenderer* renderer = ofGetCurrentRenderer();
-  return renderer ? renderer->getBackgroundColor() : ofColor{200, 200, 200, 255};
+  return renderer ? renderer->getBackgroundColor() : ofBaseRenderer::defaultBackground;
 }
 
 void ofSetRectMode(ofRectMode mode) {

@@ -11,7 +11,7 @@
 
 namespace {
 // While no window wants a frame the loop waits this long at most for the
-// window system, so that a stop request is acted on within it.
+// window system, so that an outside stop request is acted on within it.
 constexpr double idleWaitSeconds = 0.1;
 
 // Adds or removes one of the application's event forms at its priority.
@@ -71,7 +71,11 @@ void ofMainLoop::addWindow(const std::shared_ptr<ofAppBaseWindow>& window) {
   current_ = window;
   if (!pollTarget_) pollTarget_ = window;
   window->events().keyPressed.add(this, &ofMainLoop::keyPressed, OF_EVENT_ORDER_AFTER_APP);
-  window->events().stopRequested.add(this, &ofMainLoop::stopRequested, OF_EVENT_ORDER_AFTER_APP);
+  window->input().sendStopsTo(
+      [](void* loop, int status, ofStopCause cause) {
+        static_cast<ofMainLoop*>(loop)->stop(status, cause);
+      },
+      this);
 }
 
 void ofMainLoop::run(const std::shared_ptr<ofBaseApp>& app) {
@@ -88,9 +92,9 @@ void ofMainLoop::run(const std::shared_ptr<ofBaseApp>& app) {
 bool ofMainLoop::keepRunning() {
   if (const int sig = ofOs::takeStopRequest()) {
     ofLog(OF_LOG_VERBOSE, "ofSignalHandler", ofOs::stopRequestName(sig));
-    if (!stopRequested_) shouldClose(sig);
+    stop(sig);
   }
-  return !stopRequested_ && !windows_.empty();
+  return !windows_.empty() && (stop_ == Stop::None || stop_ == Stop::ClosingWindows);
 }
 
 bool ofMainLoop::step() {
@@ -115,13 +119,10 @@ void ofMainLoop::loopOnce() {
   for (std::size_t i = 0; i < windows_.size();) {
     Entry& entry = windows_[i];
     if (entry.window->getWindowShouldClose()) {
-      entry.window->close();
-      if (entry.app) removeAppListeners(entry.window->events(), entry.app.get());
-      if (current_ == entry.window) current_ = nullptr;
-      windows_.erase(windows_.begin() + static_cast<std::ptrdiff_t>(i));
+      closeWindow(i);
       continue;
     }
-    // Nobody sees it: no update and no draw, so that the swarm rests.
+    // Nobody sees it: no update and no draw, so that the application rests.
     if (entry.shown && !entry.window->wantsFrame()) {
       ++i;
       continue;
@@ -163,17 +164,38 @@ void ofMainLoop::drawWindow(Entry& entry) {
   window.swapBuffers();
 }
 
-void ofMainLoop::shouldClose(int status) {
+void ofMainLoop::closeWindow(std::size_t index) {
+  Entry& entry = windows_[index];
+  entry.window->close();
+  entry.window->input().sendStopsTo(nullptr, nullptr);
+  if (entry.app) removeAppListeners(entry.window->events(), entry.app.get());
+  if (current_ == entry.window) current_ = nullptr;
+  windows_.erase(windows_.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+void ofMainLoop::stop(int status, ofStopCause cause) {
   for (Entry& entry : windows_) {
     entry.window->setWindowShouldClose();
-    entry.window->input().closeRequested();
+    if (!entry.exitSent) {
+      entry.exitSent = true;
+      ofEventArgs args;
+      entry.window->events().exit.notify(args);
+    }
   }
-  stopRequested_ = true;
+  if (stop_ == Stop::Failed) return;  // a failure's status stays
+  if (cause == ofStopCause::CloseRequest) {
+    // Closing the windows ends the run, unless something else stopped it.
+    if (stop_ != Stop::None) return;
+    stop_ = Stop::ClosingWindows;
+  } else {
+    stop_ = cause == ofStopCause::Failure ? Stop::Failed : Stop::Requested;
+  }
   status_ = status;
 }
 
 void ofMainLoop::exit() {
   for (Entry& entry : windows_) {
+    entry.window->input().sendStopsTo(nullptr, nullptr);
     if (entry.app) removeAppListeners(entry.window->events(), entry.app.get());
   }
   ofEventArgs args;
@@ -181,8 +203,6 @@ void ofMainLoop::exit() {
   windows_.clear();
 }
 
-void ofMainLoop::stopRequested(int& status) { shouldClose(status); }
-
 void ofMainLoop::keyPressed(ofKeyEventArgs& key) {
-  if (key.key == OF_KEY_ESC && escapeQuitsLoop) shouldClose(0);
+  if (key.key == OF_KEY_ESC && escapeQuitsLoop) stop(0);
 }

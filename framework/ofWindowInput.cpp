@@ -96,12 +96,3 @@ void ofWindowInput::filesDropped(int count, const char** paths) {
   info.position.y = static_cast<float>(lastY_);
   events_.fileDragEvent.notify(info);
 }
-
-void ofWindowInput::runFailed(int status) { events_.stopRequested.notify(status); }
-
-void ofWindowInput::closeRequested() {
-  if (closing_) return;
-  closing_ = true;
-  ofEventArgs args;
-  events_.exit.notify(args);
-}

@@ -3,6 +3,7 @@
 #include "ofDrawingLimit.h"
 #include "ofEvents.h"
 #include "ofPixelScale.h"
+#include "ofStopCause.h"
 
 // Turns a window system's raw reports into the window's framework events.
 // Every window backend feeds its reports here, so the conversions are one
@@ -51,11 +52,20 @@ class ofWindowInput {
   bool isIconified() const { return iconified_; }
   // Files dropped at the last pointer position.
   void filesDropped(int count, const char** paths);
-  // A close request: sends the exit event, once for the window's life.
-  void closeRequested();
-  // The backend cannot go on (its graphics could not be made again): asks
-  // the loop to end the run with the status.
-  void runFailed(int status);
+  // The window system asks to close the window (its close button, a quit):
+  // the run stops with status 0 and the window closes.
+  void closeRequested() { stop(0, ofStopCause::CloseRequest); }
+  // The backend cannot go on (its graphics or its display are gone): the
+  // run stops with the status.
+  void backendFailed(int status) { stop(status, ofStopCause::Failure); }
+
+  // Where the window's stops go: the one stop call of the frame loop that
+  // holds the window, set while it does (null: nowhere).
+  using StopCall = void (*)(void* loop, int status, ofStopCause cause);
+  void sendStopsTo(StopCall call, void* loop) {
+    stopCall_ = call;
+    stopLoop_ = loop;
+  }
 
   int lastX() const { return lastX_; }
   int lastY() const { return lastY_; }
@@ -64,6 +74,9 @@ class ofWindowInput {
  private:
   bool minimisedSize(int width, int height) const {
     return iconified_ && (width <= 0 || height <= 0);
+  }
+  void stop(int status, ofStopCause cause) {
+    if (stopCall_) stopCall_(stopLoop_, status, cause);
   }
   void sendMouse(ofEvent<ofMouseEventArgs>& event, ofMouseEventArgs::Type type, int button,
                  float scrollX = 0, float scrollY = 0);
@@ -77,6 +90,7 @@ class ofWindowInput {
   int lastY_ = 0;
   bool buttonHeld_ = false;
   int lastButton_ = 0;
-  bool closing_ = false;
   bool iconified_ = false;
+  StopCall stopCall_ = nullptr;
+  void* stopLoop_ = nullptr;
 };

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Unpacks Debian's arm64 builds of what swarm links, what its tests link and
-# what runs it under qemu (GLFW, GLEW, GL, X11, GoogleTest, Mesa), with all
+# what runs it under qemu (GLFW, GLEW, GL, X11, Wayland, GoogleTest, Mesa), with all
 # they depend on, into BUILD_DIR/sysroot, once. The packages come from the
 # machine's own Debian release through an apt configuration of its own
 # inside BUILD_DIR, whose native architecture is arm64 and which installs
@@ -17,7 +17,12 @@ build=$(cd "$1" && pwd)
 sysroot=$build/sysroot
 # The compiler and its C and C++ libraries come from the cross toolchain:
 # their arm64 headers stay out of the sysroot.
-wanted=(libglfw3-dev libglew-dev libgl-dev libx11-dev libgtest-dev libgl1-mesa-dri libglx-mesa0)
+# Where the release's GLFW is older than 3.4 (bookworm), the build makes 3.4
+# from Debian's sources (scripts/glfw-deps.sh) against the headers of what
+# it loads at run time; the package depends on those libraries.
+wanted=(libglfw3-dev libglew-dev libgl-dev libx11-dev libwayland-dev libgtest-dev libgl1-mesa-dri
+  libglx-mesa0 libxrandr-dev libxinerama-dev libxcursor-dev libxi-dev libxkbcommon-dev
+  libx11-xcb1 libdecor-0-0 libegl1)
 toolchain_own=(libc6-dev linux-libc-dev libcrypt-dev libstdc++-12-dev libstdc++-14-dev
   libgcc-12-dev libgcc-14-dev)
 # Debian's archive has arm64 builds of the same release beside the amd64

@@ -31,15 +31,12 @@ if [[ -z "${DISPLAY:-}" ]]; then
 else
   "${frame[@]}"
 fi
-# On Wayland: the system's GLFW, or Debian's Wayland build of it unpacked
-# into the build tree (named in wayland-glfw-libdir).
-libdir=$(cat "$build/bench/wayland-glfw-libdir")
-wayland_env=()
-if [[ -n $libdir ]]; then wayland_env=("LD_LIBRARY_PATH=$libdir"); fi
-"$here/with-xvfb.sh" "$here/with-weston.sh" env "${wayland_env[@]}" "${frame[@]}" --label weston
+# On Wayland, weston nested in a private Xvfb.
+"$here/with-xvfb.sh" "$here/with-weston.sh" "${frame[@]}" --label weston
 # Under Wine, when the Makefile names a cross-built frame benchmark: the same
 # scenes through Wine's OpenGL in a fresh prefix on a private Xvfb.
 if [[ -n ${SWARM_WINE_FRAME_BENCH:-} ]]; then
+  # shellcheck disable=SC2016  # expanded by the inner shell, inside Wine's environment
   "$here/with-xvfb.sh" "$here/with-wine.sh" "$(dirname "$SWARM_WINE_FRAME_BENCH")" \
     bash -c '"$WINE" "$@" >"$0"' "$build/wine-frames.txt" "$SWARM_WINE_FRAME_BENCH" "$@" --label wine
   # Written to a file, not a pipe: explorer.exe, which Wine starts for the

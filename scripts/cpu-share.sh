@@ -1,5 +1,7 @@
+# shellcheck shell=bash
 # Sourced by the idle benchmarks: the CPU share of processes and the row
 # that prints it. `seconds` is the caller's measuring time.
+# shellcheck disable=SC2154  # seconds: the caller's, as said above
 
 # One process's utime + stime (from /proc/PID/stat), in clock ticks.
 ticks() { awk '{ sub(/.*\) /, ""); print $12 + $13 }' "/proc/$1/stat"; }

@@ -7,7 +7,7 @@
 # which runs this script:
 #   printf '%-24s %10.1f %10.1f\n' NAME VISIBLE MINIMISED
 # SWARM is the program of a build configured with -DSWARM_BENCH=ON, whose
-# bench/ names the GLFW that serves Wayland and the preloaded library.
+# bench/ names the preloaded library.
 # Usage: scripts/idle-bench-weston.sh SWARM [SECONDS]
 set -euo pipefail
 swarm=$(realpath "${1:?usage: $0 SWARM [SECONDS]}")
@@ -18,16 +18,12 @@ if [[ -z ${SWARM_IDLE_BENCH_WESTON:-} ]]; then
   SWARM_IDLE_BENCH_WESTON=1 exec "$here/with-xvfb.sh" "$here/with-weston.sh" "$0" "$swarm" "$seconds"
 fi
 
-# On weston: the system's GLFW, or Debian's Wayland build of it unpacked into
-# the build tree.
 bench=$(dirname "$swarm")/bench
-libdir=$(cat "$bench/wayland-glfw-libdir")
 iconify=$(cat "$bench/iconify-library")
 # shellcheck source=cpu-share.sh
 source "$here/cpu-share.sh"
 
-LD_LIBRARY_PATH=$libdir${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH} LD_PRELOAD=$iconify \
-  "$swarm" >/dev/null 2>&1 &
+LD_PRELOAD=$iconify "$swarm" >/dev/null 2>&1 &
 app=$!
 trap 'kill "$app" 2>/dev/null || true; wait "$app" 2>/dev/null || true' EXIT
 sleep 3 # past the start-up on llvmpipe

@@ -92,7 +92,8 @@ if [[ -n $exe ]]; then
   app=$!
   # The wineserver of this prefix: the one working in the directory named
   # after the prefix's device and inode.
-  server=$(printf 'server-%x-%x' $(stat -c '%d %i' "$wine_dir/wine-prefix"))
+  read -r device inode < <(stat -c '%d %i' "$wine_dir/wine-prefix")
+  server=$(printf 'server-%x-%x' "$device" "$inode")
   wineserver=""
   for pid in $(pgrep -u "$(id -u)" -x 'wineserver(64)?'); do
     [[ $(readlink "/proc/$pid/cwd" || true) == */$server ]] && wineserver=$pid

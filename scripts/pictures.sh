@@ -44,8 +44,8 @@ dir=$(mktemp -d)
 app_pid=
 pointer_pid=
 cleanup() {
-  [[ -n $pointer_pid ]] && kill "$pointer_pid" 2>/dev/null || true
-  [[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null || true
+  if [[ -n $pointer_pid ]]; then kill "$pointer_pid" 2>/dev/null || true; fi
+  if [[ -n $app_pid ]]; then kill "$app_pid" 2>/dev/null || true; fi
   rm -rf "$dir"
 }
 trap cleanup EXIT

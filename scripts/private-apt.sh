@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the scripts that fetch from Debian's archive for a cross-build.
 # private_apt DIR TYPE SUITE... : an apt configuration of its own in DIR
 # (its sources, lists, cache, state and an empty status: nothing counts as

@@ -20,5 +20,6 @@ for _ in $(seq 100); do
   sleep 0.05
 done
 [[ -s "$dir/display" ]] || { echo "Xvfb did not start:" >&2; cat "$dir/log" >&2; exit 1; }
-export DISPLAY=":$(head -n1 "$dir/display")"
+DISPLAY=":$(head -n1 "$dir/display")"
+export DISPLAY
 "$@"

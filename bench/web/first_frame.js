@@ -156,6 +156,9 @@ const ms = (v) => `median ${median(v).toFixed(0)} ms (${Math.min(...v).toFixed(0
     ["frameStart", "first frame starts"],
     ["frameEnd", "first frame ends"],
   ];
+  // ESLint 6 takes the loop's own constant for a shared value updated after
+  // an await; nothing else writes it.
+  // eslint-disable-next-line require-atomic-updates
   for (const k of kinds) {
     const parts = stepNames
       .filter(([key]) => k.loads.every((l) => typeof l[key] === "number"))

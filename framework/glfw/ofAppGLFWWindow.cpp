@@ -8,15 +8,11 @@
 #include <string>
 
 #include "ofGLFWDisplay.h"
-#include "ofGLFWVersion.h"
 #include "ofLog.h"
 #include "ofOs.h"
 
 namespace {
 const char* const logModule = "ofAppGLFWWindow";
-
-// GLFW 3.4's Wayland app id hint, by value, for builds against 3.3's headers.
-constexpr int glfwWaylandAppId = 0x00026001;
 
 // Whether the last error GLFW reported says that the OpenGL context could
 // not be made: no OpenGL at all (no GLX, a driver without it), no pixel
@@ -116,12 +112,12 @@ bool ofAppGLFWWindow::setup(const ofGLWindowSettings& s) {
   glfwWindowHint(GLFW_DECORATED, s.decorated);
   glfwWindowHint(GLFW_RESIZABLE, s.resizable);
   glfwWindowHint(GLFW_FOCUSED, GLFW_TRUE);
-  // The program's name as its window class (X11) and app id (Wayland, 3.4),
-  // so that a desktop matches the window to the program's launcher.
+  // The program's name as its window class (X11) and app id (Wayland), so
+  // that a desktop matches the window to the program's launcher.
   const char* name = ofOs::programName();
   glfwWindowHintString(GLFW_X11_CLASS_NAME, name);
   glfwWindowHintString(GLFW_X11_INSTANCE_NAME, name);
-  if (ofGLFWRuntimeIs34()) glfwWindowHintString(glfwWaylandAppId, name);
+  glfwWindowHintString(GLFW_WAYLAND_APP_ID, name);
   // A Wayland client may not take the focus by itself; asking is an error.
   glfwWindowHint(GLFW_FOCUS_ON_SHOW, ofGLFWDisplay::onWayland() ? GLFW_FALSE : GLFW_TRUE);
 
@@ -134,8 +130,8 @@ bool ofAppGLFWWindow::setup(const ofGLWindowSettings& s) {
     // every platform.
     if (contextFailed) {
       ofLog(OF_LOG_ERROR, logModule,
-            std::string(ofOs::programName()) + " needs OpenGL " +
-                std::to_string(s.glVersionMajor) + "." + std::to_string(s.glVersionMinor) +
+            std::string(ofOs::programName()) + " needs OpenGL " + std::to_string(s.glVersionMajor) +
+                "." + std::to_string(s.glVersionMinor) +
                 " or later: update the graphics driver, or run it on a display that has "
                 "OpenGL");
     }
@@ -205,8 +201,17 @@ void ofAppGLFWWindow::close() {
   window_ = nullptr;
 }
 
+// The framebuffer's alpha is the blending's, lowered wherever a translucent
+// square was drawn; a compositor that blends the window by it (wlroots,
+// kwin, XWayland) would show the desktop through the picture. So the alpha
+// channel alone is set back to 1 before the swap: the colours stay as they
+// are, and the renderer's next clear sets the clear colour again.
 void ofAppGLFWWindow::swapBuffers() {
   if (!window_) return;
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   pacer_.beforeSwap();
   glfwSwapBuffers(window_);
 }
@@ -214,11 +219,15 @@ void ofAppGLFWWindow::swapBuffers() {
 void ofAppGLFWWindow::pollEvents() {
   glfwPollEvents();
   mapWatch_.update();
-  ofGLFWDisplay::check();
+  checkConnection();
+}
+
+void ofAppGLFWWindow::checkConnection() {
+  if (!ofGLFWDisplay::connected()) input().backendFailed(1);
 }
 
 bool ofAppGLFWWindow::wantsFrame() {
-  return !input().isIconified() && mapWatch_.mapped() && pacer_.wantsFrame();
+  return !input().isIconified() && mapWatch_.inSight() && pacer_.wantsFrame();
 }
 
 // A closed window has nothing to wait for: the loop is about to end. Where
@@ -234,7 +243,7 @@ void ofAppGLFWWindow::waitEvents(double timeoutSeconds) {
     glfwWaitEventsTimeout(timeoutSeconds);
   }
   mapWatch_.update();
-  ofGLFWDisplay::check();
+  checkConnection();
 }
 
 bool ofAppGLFWWindow::getWindowShouldClose() {

@@ -26,8 +26,9 @@ class ofAppGLFWWindow : public ofAppBaseWindow {
   void close() override;
   void swapBuffers() override;
   void pollEvents() override;
-  // Not while minimised, nor while the window manager has it unmapped, nor
-  // (Wayland) before the compositor asks for the next frame.
+  // Not while minimised, nor while the window manager has it unmapped or
+  // marks it hidden, nor (Wayland) before the compositor asks for the next
+  // frame.
   bool wantsFrame() override;
   void waitEvents(double timeoutSeconds) override;
   bool getWindowShouldClose() override;
@@ -59,6 +60,9 @@ class ofAppGLFWWindow : public ofAppBaseWindow {
   static void onScroll(GLFWwindow* w, double x, double y);
   static void onDrop(GLFWwindow* w, int count, const char** paths);
   static ofAppGLFWWindow* from(GLFWwindow* w);
+  // After a poll: a lost connection to the window system is the backend's
+  // failure, status 1.
+  void checkConnection();
   ofPixelScale::Size windowSize() const;
   ofPixelScale::Size framebufferSize() const;
   // Tells GLFW the drawing limit as the window's largest size.

@@ -12,10 +12,15 @@ namespace ofGLFWDisplay {
 // connection would wait for it for ever.
 bool beforeInit();
 // After glfwInit: starts watching the window system's connection. A lost
-// connection ends the run with one error line and status 1.
+// connection ends the run with one error line and status 1: at once where
+// the window system ends the process itself (Xlib), else through the loop.
 void watch();
-// After each poll: ends the run as above if the connection has gone.
-void check();
+// After each poll: false once the connection has gone (the error line is
+// then written, once); the window then ends the run with status 1.
+bool connected();
+// After the run, with its status: where the connection was lost, the process
+// ends now with that status.
+void runEnded(int status);
 // Whether the window system is a Wayland compositor (no focus-on-show).
 bool onWayland();
 // With the context current: the longest side of a frame that the window

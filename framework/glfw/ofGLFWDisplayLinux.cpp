@@ -1,6 +1,3 @@
-#include <GLFW/glfw3.h>
-#include <dlfcn.h>
-#include <errno.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -10,50 +7,28 @@
 
 #include "ofGLFWDisplay.h"
 #include "ofGLFWDisplayProbe.h"
-#include "ofGLFWRuntimeLinux.h"
-#include "ofGLFWVersion.h"
+#include "ofGLFWWayland.h"
 #include "ofLog.h"
 // Xlib last: its macros (None, Bool, Status) would clash with the headers above.
 #include <X11/Xlib.h>
 
 // Linux: X11 or Wayland under GLFW, and the watch on their connections.
 namespace {
-// The Wayland connection, when GLFW runs on Wayland: the display, its
-// socket and libwayland's error query for it, looked up at run time.
-struct WaylandConnection {
-  void* display = nullptr;
-  int fd = -1;
-  int (*getError)(void*) = nullptr;
-};
-WaylandConnection wayland;
+bool lost = false;
 
-// The Wayland display GLFW is connected to, or null when it runs on X11.
-void* waylandDisplay() {
-  if (auto getPlatform = ofGLFWFunction<int (*)()>("glfwGetPlatform")) {
-    if (getPlatform() != ofGLFWPlatformWayland) return nullptr;
-  }
-  auto getDisplay = ofGLFWFunction<void* (*)()>("glfwGetWaylandDisplay");
-  return getDisplay ? getDisplay() : nullptr;
-}
-
-// libwayland's function `name`, from the copy GLFW has loaded.
-template <class Function>
-Function waylandFunction(const char* name) {
-  void* client = dlopen("libwayland-client.so.0", RTLD_LAZY | RTLD_NOLOAD);
-  return client ? reinterpret_cast<Function>(dlsym(client, name)) : nullptr;
-}
-
-// Ends the run when the window system's connection is gone. _exit, not
-// exit: the GL driver's and the window system's own exit handlers would
-// talk to the dead connection again.
-[[noreturn]] void connectionLost() {
+void sayLost() {
   ofLog(OF_LOG_ERROR, "ofAppGLFWWindow", "lost the connection to the display");
   std::fflush(stdout);
   std::fflush(stderr);
-  _exit(EXIT_FAILURE);
 }
 
-int onXConnectionLost(Display*) { connectionLost(); }
+// Xlib ends the process when this handler returns (exit, whose handlers
+// would talk to the dead connection again: the GL driver's, Xlib's own), so
+// the run cannot be ended in order here: _exit with status 1 at once.
+int onXConnectionLost(Display*) {
+  sayLost();
+  _exit(EXIT_FAILURE);
+}
 
 // How long a window system may take to answer a new connection. Over a slow
 // remote link the answer takes a few round trips.
@@ -66,14 +41,8 @@ int connectX11() {
 }
 
 int connectWayland() {
-  void* client = dlopen("libwayland-client.so.0", RTLD_NOW);
-  if (!client) return 1;
-  const auto connect =
-      reinterpret_cast<void* (*)(const char*)>(dlsym(client, "wl_display_connect"));
-  const auto roundtrip = reinterpret_cast<int (*)(void*)>(dlsym(client, "wl_display_roundtrip"));
-  if (!connect || !roundtrip) return 1;
-  void* display = connect(nullptr);
-  return display && roundtrip(display) >= 0 ? 0 : 1;
+  wl_display* display = wl_display_connect(nullptr);
+  return display && wl_display_roundtrip(display) >= 0 ? 0 : 1;
 }
 
 // Asks one window system; false, with the line, when it cannot be used.
@@ -95,19 +64,17 @@ std::string environment(const char* name, const char* otherwise) {
 }
 }  // namespace
 
-// GLFW 3.4 probes for a Wayland compositor even where none is named, and
+// GLFW probes for a Wayland compositor even where none is named, and
 // libwayland then writes its own complaint to stderr. Without a Wayland
 // display there is nothing to probe for, so X11 is chosen at once.
-// GLFW 3.4 tries Wayland first and falls back to X11 when it cannot
-// connect; Debian's GLFW 3.3 builds have one of the two.
+// Where a Wayland display is named GLFW tries Wayland first and falls back
+// to X11 when it cannot connect. Each window system it will try is asked
+// first, as above, so that one that never answers cannot hold the start.
 bool ofGLFWDisplay::beforeInit() {
   const bool waylandNamed = !environment("WAYLAND_DISPLAY", "").empty();
-  if (!waylandNamed && ofGLFWRuntimeIs34()) {
-    glfwInitHint(ofGLFWPlatformHint, ofGLFWPlatformX11);
-  }
-  const bool x11 = ofGLFWFunction<void* (*)()>("glfwGetX11Display") != nullptr;
-  const bool wayland = ofGLFWFunction<void* (*)()>("glfwGetWaylandDisplay") != nullptr &&
-                       (!x11 || (waylandNamed && ofGLFWRuntimeIs34()));
+  if (!waylandNamed) glfwInitHint(GLFW_PLATFORM, GLFW_PLATFORM_X11);
+  const bool x11 = glfwPlatformSupported(GLFW_PLATFORM_X11);
+  const bool wayland = waylandNamed && glfwPlatformSupported(GLFW_PLATFORM_WAYLAND);
   using Answer = ofGLFWDisplayProbe::Answer;
   Answer answer = Answer::Failed;
   if (wayland) {
@@ -127,26 +94,34 @@ bool ofGLFWDisplay::beforeInit() {
 void ofGLFWDisplay::watch() {
   // Xlib's own reaction to a lost server is a message of its own and exit(1).
   XSetIOErrorHandler(&onXConnectionLost);
-  wayland = {};
-  wayland.display = waylandDisplay();
-  if (!wayland.display) return;
-  wayland.getError = waylandFunction<int (*)(void*)>("wl_display_get_error");
-  if (auto getFd = waylandFunction<int (*)(void*)>("wl_display_get_fd")) {
-    wayland.fd = getFd(wayland.display);
-  }
+  lost = false;
 }
 
 // GLFW carries on without a compositor, or turns its loss into a close
 // request. A display in error, or a socket the compositor hung up, is gone.
-void ofGLFWDisplay::check() {
-  if (wayland.getError && wayland.getError(wayland.display) != 0) connectionLost();
-  if (wayland.fd >= 0) {
-    pollfd socket{wayland.fd, POLLIN, 0};
-    if (poll(&socket, 1, 0) > 0 && (socket.revents & (POLLHUP | POLLERR))) connectionLost();
+bool ofGLFWDisplay::connected() {
+  if (lost) return false;
+  wl_display* display = ofGLFWWaylandDisplay();
+  if (!display) return true;
+  bool gone = wl_display_get_error(display) != 0;
+  if (!gone) {
+    pollfd socket{wl_display_get_fd(display), POLLIN, 0};
+    gone = poll(&socket, 1, 0) > 0 && (socket.revents & (POLLHUP | POLLERR));
   }
+  if (gone) {
+    lost = true;
+    sayLost();
+  }
+  return !gone;
 }
 
-bool ofGLFWDisplay::onWayland() { return wayland.display != nullptr; }
+// _exit, not exit: the exit handlers of the GL driver and of the window
+// system would talk to the dead connection again.
+void ofGLFWDisplay::runEnded(int status) {
+  if (lost) _exit(status);
+}
+
+bool ofGLFWDisplay::onWayland() { return glfwGetPlatform() == GLFW_PLATFORM_WAYLAND; }
 
 // Mesa's software rasteriser shows each frame on X11 as one image, its rows
 // rounded up to 64 pixels of 4 bytes, and an image above 2^29 bytes comes

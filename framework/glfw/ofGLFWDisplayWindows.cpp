@@ -5,6 +5,7 @@
 // operating system's file.
 bool ofGLFWDisplay::beforeInit() { return true; }
 void ofGLFWDisplay::watch() {}
-void ofGLFWDisplay::check() {}
+bool ofGLFWDisplay::connected() { return true; }
+void ofGLFWDisplay::runEnded(int) {}
 bool ofGLFWDisplay::onWayland() { return false; }
 int ofGLFWDisplay::largestShownSide() { return 0; }

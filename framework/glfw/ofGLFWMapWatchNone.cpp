@@ -4,4 +4,7 @@
 // minimising), there is nothing more to watch.
 void ofGLFWMapWatch::start(GLFWwindow*) {}
 void ofGLFWMapWatch::update() {}
-void ofGLFWMapWatch::stop() { mapped_ = true; }
+void ofGLFWMapWatch::stop() {
+  mapped_ = true;
+  markedHidden_ = false;
+}

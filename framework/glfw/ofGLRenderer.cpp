@@ -14,13 +14,8 @@ void ofGLRenderer::setupGraphicDefaults() {
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glEnableClientState(GL_VERTEX_ARRAY);
   glEnableClientState(GL_COLOR_ARRAY);
-  setColor(1, 1, 1, 1);
-  batch_.clear();
+  resetDrawing();
 }
-
-void ofGLRenderer::startRender() {}
-
-void ofGLRenderer::finishRender() { flush(); }
 
 void ofGLRenderer::viewport(int width, int height) {
   flush();
@@ -43,24 +38,9 @@ void ofGLRenderer::clear(float r, float g, float b, float a) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
-void ofGLRenderer::setColor(float r, float g, float b, float a) {
-  color_[0] = r;
-  color_[1] = g;
-  color_[2] = b;
-  color_[3] = a;
-  glColor4f(r, g, b, a);
-}
-
-void ofGLRenderer::drawRectangle(float x, float y, float w, float h) {
-  if (batch_.full()) flush();
-  batch_.add(getRectMode(), x, y, w, h, color_);
-}
-
-void ofGLRenderer::flush() {
-  if (batch_.empty()) return;
+void ofGLRenderer::drawBatch(const ofRectangleBatch& batch) {
   using Vertex = ofRectangleBatch::Vertex;
-  glVertexPointer(2, GL_FLOAT, sizeof(Vertex), &batch_.vertices()[0].x);
-  glColorPointer(4, GL_FLOAT, sizeof(Vertex), &batch_.vertices()[0].r);
-  glDrawArrays(GL_TRIANGLES, 0, batch_.count());
-  batch_.clear();
+  glVertexPointer(2, GL_FLOAT, sizeof(Vertex), &batch.vertices()[0].x);
+  glColorPointer(4, GL_FLOAT, sizeof(Vertex), &batch.vertices()[0].r);
+  glDrawArrays(GL_TRIANGLES, 0, batch.count());
 }

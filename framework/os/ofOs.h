@@ -47,7 +47,9 @@ void runEnded();
 
 // The process id, for the random seed.
 unsigned int processId();
-// The program's name without directory or extension (the window's class).
+// The program's name without directory or extension (the window's class):
+// its file's name, or where there is none the name the build gives
+// (OF_PROGRAM_NAME).
 const char* programName();
 
 }  // namespace ofOs

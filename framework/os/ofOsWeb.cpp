@@ -27,4 +27,5 @@ unsigned int ofOs::processId() {
   return static_cast<unsigned int>(emscripten_random() * 4294967296.0);
 }
 
-const char* ofOs::programName() { return "swarm"; }
+// A page has no file name of its own: the name the build gives.
+const char* ofOs::programName() { return OF_PROGRAM_NAME; }

@@ -71,7 +71,8 @@ void watchSession() {
   WNDCLASSW windowClass{};
   windowClass.lpfnWndProc = &onSessionMessage;
   windowClass.hInstance = GetModuleHandleW(nullptr);
-  windowClass.lpszClassName = L"swarm session";
+  // The program's installer finds a running program by this class.
+  windowClass.lpszClassName = L"" OF_PROGRAM_NAME " session";
   RegisterClassW(&windowClass);
   window = CreateWindowExW(0, windowClass.lpszClassName, L"", WS_POPUP, 0, 0, 0, 0, nullptr,
                            nullptr, windowClass.hInstance, nullptr);
@@ -144,7 +145,7 @@ constexpr std::size_t unseenErrorsMax = 8192;
 }  // namespace
 
 // Started from Explorer there is no parent console, so none is attached
-// and none opens (swarm.exe is a GUI program). Pipes or files given as the
+// and none opens (the program is a GUI program). Pipes or files given as the
 // standard handles (Wine's, a test's) are kept as they are.
 void ofOs::start() {
   attachParentConsole();
@@ -200,7 +201,7 @@ const char* ofOs::programName() {
   if (name[0]) return name;
   char path[MAX_PATH] = "";
   const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  if (n == 0 || n >= MAX_PATH) return "swarm";
+  if (n == 0 || n >= MAX_PATH) return OF_PROGRAM_NAME;
   const char* base = path;
   for (const char* p = path; *p; ++p) {
     if (*p == '\\' || *p == '/') base = p + 1;

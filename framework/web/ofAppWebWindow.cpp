@@ -1,7 +1,5 @@
 #include "ofAppWebWindow.h"
 
-#include <GLES2/gl2.h>
-#include <emscripten.h>
 #include <emscripten/html5.h>
 
 #include <cmath>
@@ -14,15 +12,14 @@
 
 // The page's side, in ofAppWebWindow.js.
 extern "C" {
-int pageAttach(const char* layout);
+int pageAttach(const char* layout, void (*contextLost)(ofAppWebWindow* window),
+               ofAppWebWindow* window);
 void pageDetach();
-int pageNextReport(ofWindowReport* out);
+int pageNextReport(ofWebReport* out);
 void pageSetFrameSize(double width, double height);
 void pageCanvasSize(int* out);
 void pageShow();
 double pageDevicePixelRatio();
-void pageCaptureTaken(const unsigned char* pixels, int size, double frame);
-void pageCaptureRefused();
 void pageGraphics(const char* state);
 }
 
@@ -30,13 +27,10 @@ namespace {
 const char* const logModule = "ofAppWebWindow";
 const char* const canvasSelector = "#canvas";
 
-// The page's one window, for its test hooks.
-ofAppWebWindow* attachedWindow = nullptr;
-
-// ofWindowReport's layout and the kinds the page reports, as JSON for the
+// ofWebReport's layout and the kinds the page reports, as JSON for the
 // page's listeners: they write each field by its name. Made once, at setup.
 std::string reportLayout() {
-  using R = ofWindowReport;
+  using R = ofWebReport;
   const auto entry = [](const char* name, std::size_t value) {
     return "\"" + std::string(name) + "\":" + std::to_string(value);
   };
@@ -48,9 +42,9 @@ std::string reportLayout() {
   const std::string keyName =
       std::to_string(offsetof(R, keyName)) + "," + std::to_string(sizeof(R::keyName));
   const std::string kinds = entry("Move", R::Move) + "," + entry("Button", R::Button) + "," +
-                            entry("Enter", R::Enter) + "," + entry("Scroll", R::Scroll) + "," +
-                            entry("Key", R::Key) + "," + entry("Resize", R::Resize) + "," +
-                            entry("ContextLost", R::ContextLost) + "," +
+                            entry("Enter", R::Enter) + "," + entry("Leave", R::Leave) + "," +
+                            entry("Scroll", R::Scroll) + "," + entry("Key", R::Key) + "," +
+                            entry("Resize", R::Resize) + "," +
                             entry("ContextRestored", R::ContextRestored);
   return "{\"doubles\":{" + doubles + "},\"ints\":{" + ints + "},\"keyName\":[" + keyName +
          "],\"kinds\":{" + kinds + "}}";
@@ -59,17 +53,16 @@ std::string reportLayout() {
 int toInt(double v) { return static_cast<int>(std::lround(v)); }
 }  // namespace
 
-ofAppWebWindow::~ofAppWebWindow() {
-  if (attachedWindow == this) attachedWindow = nullptr;
-}
-
 bool ofAppWebWindow::setup(const ofGLWindowSettings& s) {
-  if (!pageAttach(reportLayout().c_str())) {
+  // The loss is acted on as the browser announces it, not at the next poll:
+  // the return may come before the next frame, which must not draw with
+  // the objects of the lost context.
+  const auto contextLost = [](ofAppWebWindow* window) { window->renderer_.contextLost(); };
+  if (!pageAttach(reportLayout().c_str(), contextLost, this)) {
     ofLog(OF_LOG_ERROR, logModule, "the page has no canvas with the id \"canvas\" in a frame");
     return false;
   }
   attached_ = true;
-  attachedWindow = this;
   // Opaque, so that the page shows the pixels glReadPixels reads; WebGL
   // only says whether to antialias, and the browser picks the samples.
   EmscriptenWebGLContextAttributes attributes;
@@ -135,18 +128,10 @@ void ofAppWebWindow::setWindowShouldClose() {
 }
 
 // The browser presents the frame when the animation frame returns.
-void ofAppWebWindow::swapBuffers() {
-  if (!capture_.pending) return;
-  if (graphicsLost()) {
-    capture_.pending = false;
-    pageCaptureRefused();
-    return;
-  }
-  takeCapture();
-}
+void ofAppWebWindow::swapBuffers() { capture_.frameDrawn(graphicsLost()); }
 
-// Lost as the loop has heard it, or since: a loss is reported at the next
-// poll, but no frame drawn before it may be read.
+// Lost as the browser announced it, or a moment before: the context is lost
+// before its loss is announced, and no frame drawn meanwhile may be read.
 bool ofAppWebWindow::graphicsLost() const {
   return renderer_.lost() || (context_ > 0 && emscripten_is_webgl_context_lost(context_));
 }
@@ -165,11 +150,17 @@ void ofAppWebWindow::refreshSize() {
   }
 }
 
-void ofAppWebWindow::deliver(ofWindowReport& r) {
-  if (r.kind == ofWindowReport::Key) r.key = translateKey(r.keyName);
-  if (ofDeliverReport(input(), r)) return;
+void ofAppWebWindow::deliver(const ofWebReport& r) {
   switch (r.kind) {
-    case ofWindowReport::Resize: {
+    case ofWebReport::Move: input().cursorMoved(r.x, r.y); break;
+    case ofWebReport::Button: input().mouseButton(r.button, r.pressed != 0); break;
+    case ofWebReport::Enter: input().cursorEntered(true); break;
+    case ofWebReport::Leave: input().cursorEntered(false); break;
+    case ofWebReport::Scroll: input().scrolled(r.x, r.y); break;
+    case ofWebReport::Key:
+      input().key(translateKey(r.keyName), r.keyCode, 0, r.pressed != 0, r.repeat != 0);
+      break;
+    case ofWebReport::Resize: {
       const ofPixelScale::Size device{toInt(r.x), toInt(r.y)};
       if (device.width != device_.width || device.height != device_.height) {
         device_ = device;
@@ -178,11 +169,7 @@ void ofAppWebWindow::deliver(ofWindowReport& r) {
       }
       break;
     }
-    case ofWindowReport::ContextLost:
-      // While the context is still lost, its objects can be released quietly.
-      renderer_.contextLost(emscripten_is_webgl_context_lost(context_));
-      break;
-    case ofWindowReport::ContextRestored: restoreGraphics(); break;
+    case ofWebReport::ContextRestored: restoreGraphics(); break;
     default: break;
   }
 }
@@ -196,7 +183,7 @@ void ofAppWebWindow::restoreGraphics() {
   } else if (!emscripten_is_webgl_context_lost(context_)) {
     ofLog(OF_LOG_ERROR, logModule,
           "couldn't make the graphics again after the browser restored them");
-    input().runFailed(1);
+    input().backendFailed(1);
   }
 }
 
@@ -240,38 +227,3 @@ int ofAppWebWindow::translateKey(const char* key) {
   }
   return OF_KEY_UNKNOWN;
 }
-
-ofAppWebWindow::CaptureRequest ofAppWebWindow::requestCapture(int x, int y, int width, int height) {
-  if (graphicsLost()) return CaptureRequest::Lost;
-  if (capture_.pending || width <= 0 || height <= 0 || x < 0 || y < 0 || x + width > getWidth() ||
-      y + height > getHeight()) {
-    return CaptureRequest::Refused;
-  }
-  capture_.x = x;
-  capture_.y = y;
-  capture_.width = width;
-  capture_.height = height;
-  // Sized here, between frames: the frame itself allocates nothing.
-  capture_.pixels.resize(static_cast<std::size_t>(width) * height * 4);
-  capture_.pending = true;
-  return CaptureRequest::Taken;
-}
-
-// glReadPixels counts rows from the bottom; the rows are turned top down.
-void ofAppWebWindow::takeCapture() {
-  Capture& c = capture_;
-  c.pending = false;
-  renderer_.flush();
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(c.x, getHeight() - c.y - c.height, c.width, c.height, GL_RGBA, GL_UNSIGNED_BYTE,
-               c.pixels.data());
-  const std::size_t row = static_cast<std::size_t>(c.width) * 4;
-  for (int top = 0, bottom = c.height - 1; top < bottom; ++top, --bottom) {
-    std::swap_ranges(c.pixels.begin() + top * row, c.pixels.begin() + (top + 1) * row,
-                     c.pixels.begin() + bottom * row);
-  }
-  pageCaptureTaken(c.pixels.data(), static_cast<int>(c.pixels.size()),
-                   static_cast<double>(events().frameCount));
-}
-
-ofAppWebWindow* ofAppWebWindow::page() { return attachedWindow; }

@@ -1,11 +1,10 @@
 #pragma once
 
-#include <vector>
-
 #include "ofAppBaseWindow.h"
 #include "ofPixelScale.h"
 #include "ofWebGLRenderer.h"
-#include "ofWindowReport.h"
+#include "ofWebPixelCapture.h"
+#include "ofWebReport.h"
 
 // The window backend of the page: the canvas `#canvas` inside its frame (the
 // frame carries the resize handle), a WebGL 1 context, and the page's
@@ -19,7 +18,7 @@
 class ofAppWebWindow : public ofAppBaseWindow {
  public:
   ofAppWebWindow() = default;
-  ~ofAppWebWindow() override;
+  ~ofAppWebWindow() override { close(); }
 
   bool setup(const ofGLWindowSettings& settings) override;
   void makeCurrent() override;
@@ -38,37 +37,23 @@ class ofAppWebWindow : public ofAppBaseWindow {
   // named keys by name, a printable ASCII character as itself.
   static int translateKey(const char* key);
 
-  // Test hook: reads the drawing area's pixels (x, y, w, h from the top-left
-  // corner, rows top down) at the end of the next frame, before the browser
-  // presents it. Refused while a read is pending or outside the drawing
-  // area; none while the context is lost, and a pending read is refused at
-  // the frame that is not drawn.
-  enum class CaptureRequest { Refused = 0, Taken = 1, Lost = 2 };
-  CaptureRequest requestCapture(int x, int y, int width, int height);
+  // The page tests' read of the drawing area, taken at the end of a frame.
+  ofWebPixelCapture& capture() { return capture_; }
 
   // The browser has taken the WebGL context away and not yet given it back:
   // no frame is drawn, the loop and its input go on.
   bool graphicsLost() const;
 
-  // The page's window from its setup to its end, else null: the page's
-  // test hooks ask it.
-  static ofAppWebWindow* page();
-
  private:
-  void deliver(ofWindowReport& report);
+  void deliver(const ofWebReport& report);
   void restoreGraphics();
-  void takeCapture();
 
   int context_ = 0;
   bool attached_ = false;
   bool shouldClose_ = false;
   ofPixelScale::Size device_;
   ofPixelScale::Size buffer_;
-  ofWindowReport report_;
-  struct Capture {
-    bool pending = false;
-    int x = 0, y = 0, width = 0, height = 0;
-    std::vector<unsigned char> pixels;
-  } capture_;
+  ofWebReport report_;
   ofWebGLRenderer renderer_;
+  ofWebPixelCapture capture_{*this};
 };

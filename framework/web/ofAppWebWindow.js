@@ -1,5 +1,5 @@
 // The page's side of ofAppWebWindow, linked with emcc --js-library. The
-// reports' layout and kinds come from the C++ side (ofWindowReport) at
+// reports' layout and kinds come from the C++ side (ofWebReport) at
 // attach, by name, so that the two sides cannot disagree.
 mergeInto(LibraryManager.library, {
   // Listens on the canvas (pointer, wheel, the context's loss and return), on
@@ -9,23 +9,27 @@ mergeInto(LibraryManager.library, {
   // window's screen units here. Pointer capture keeps a drag's positions
   // coming from outside the canvas, unclipped. A finger or a pen has no
   // position before it lands, so its landing is reported as a motion there,
-  // then the press. A lost context is let be restored (the default refused)
-  // and the page told at once. The frame, the canvas's parent, is hidden
-  // until the show.
-  // `layout` is ofWindowReport's layout as JSON: the offsets of its numbers,
-  // its key name's offset and size, and the numbers of its kinds.
-  pageAttach: function(layout) {
+  // then the press. A lost context is let be restored (the default refused),
+  // and `contextLost(handle)` and the page are told at once; its return is
+  // reported. The frame, the canvas's parent, is hidden until the show.
+  // `layout` is ofWebReport's layout as JSON: the offsets of its numbers,
+  // its key name's offset and size, and the numbers of its kinds. `handle`
+  // is the window, which the page's test hooks are given (Module.ofWebWindow
+  // keeps it until the detach).
+  pageAttach__deps: ['$callUserCallback'],
+  pageAttach: function(layout, contextLost, handle) {
     var canvas = document.getElementById("canvas");
     if (!canvas || !canvas.parentElement) return 0;
     var L = JSON.parse(UTF8ToString(layout));
     var kind = function(name) {
-      if (!(name in L.kinds)) throw new Error("ofWindowReport has no kind " + name);
+      if (!(name in L.kinds)) throw new Error("ofWebReport has no kind " + name);
       return L.kinds[name];
     };
-    var Move = kind("Move"), Button = kind("Button"), Enter = kind("Enter");
+    var Move = kind("Move"), Button = kind("Button"), Enter = kind("Enter"), Leave = kind("Leave");
     var Scroll = kind("Scroll"), Key = kind("Key"), Resize = kind("Resize");
-    var ContextLost = kind("ContextLost"), ContextRestored = kind("ContextRestored");
-    var w = {canvas: canvas, frame: canvas.parentElement, queue: [], listeners: [], layout: L};
+    var ContextRestored = kind("ContextRestored");
+    var w = {canvas: canvas, frame: canvas.parentElement, queue: [], listeners: [], layout: L,
+             handle: handle};
     Module.ofWebWindow = w;
     w.frame.style.visibility = "hidden";
     var push = function(r) { w.queue.push(r); };
@@ -57,15 +61,15 @@ mergeInto(LibraryManager.library, {
     listen(canvas, "pointercancel", function(e) {
       push({kind: Button, button: Math.max(e.button, 0), pressed: 0});
     });
-    listen(canvas, "pointerenter", function() { push({kind: Enter, pressed: 1}); });
-    listen(canvas, "pointerleave", function() { push({kind: Enter, pressed: 0}); });
+    listen(canvas, "pointerenter", function() { push({kind: Enter}); });
+    listen(canvas, "pointerleave", function() { push({kind: Leave}); });
     listen(canvas, "wheel", function(e) {
       push({kind: Scroll, x: -Math.sign(e.deltaX), y: -Math.sign(e.deltaY)});
     });
     listen(canvas, "contextmenu", function(e) { e.preventDefault(); });
     listen(canvas, "webglcontextlost", function(e) {
       e.preventDefault();
-      push({kind: ContextLost});
+      callUserCallback(function() { {{{ makeDynCall('vi', 'contextLost') }}}(handle); });
       if (Module.ofGraphics) Module.ofGraphics("lost");
     });
     listen(canvas, "webglcontextrestored", function() { push({kind: ContextRestored}); });
@@ -101,7 +105,8 @@ mergeInto(LibraryManager.library, {
     return 1;
   },
 
-  // Nothing more is delivered: the listeners go, and what is queued.
+  // Nothing more is delivered: the listeners go, and what is queued. The
+  // page's hooks no longer reach the window.
   pageDetach: function() {
     var w = Module.ofWebWindow;
     if (!w) return;
@@ -109,9 +114,10 @@ mergeInto(LibraryManager.library, {
     w.listeners = [];
     w.observer.disconnect();
     w.queue = [];
+    w.handle = 0;
   },
 
-  // Writes the oldest queued report into the ofWindowReport at `out`; 0 when
+  // Writes the oldest queued report into the ofWebReport at `out`; 0 when
   // there is none. A number the report does not give is written 0. A key name that is not printable ASCII, or longer than the field, is
   // written empty.
   pageNextReport: function(out) {
@@ -151,15 +157,6 @@ mergeInto(LibraryManager.library, {
   pageShow: function() { Module.ofWebWindow.frame.style.visibility = "visible"; },
 
   pageDevicePixelRatio: function() { return window.devicePixelRatio || 1; },
-
-  pageCaptureTaken: function(pixels, size, frame) {
-    if (Module.ofCaptureTaken) Module.ofCaptureTaken(HEAPU8.slice(pixels, pixels + size), frame);
-  },
-
-  // The pending read is refused: the frame it waited for was not drawn.
-  pageCaptureRefused: function() {
-    if (Module.ofCaptureRefused) Module.ofCaptureRefused();
-  },
 
   // The state of the graphics, by name, for the page's status line (see
   // Module.ofGraphics in dist/web/index.html).

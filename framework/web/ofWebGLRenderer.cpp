@@ -38,8 +38,6 @@ void main() { gl_FragColor = vColor; }
 constexpr GLuint positionAttribute = 0;
 constexpr GLuint colorAttribute = 1;
 
-float clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
-
 // A context lost on the way fails every step; that is not ours to report.
 bool contextLostNow() {
   return emscripten_is_webgl_context_lost(emscripten_webgl_get_current_context());
@@ -101,13 +99,11 @@ bool ofWebGLRenderer::createProgram() {
   return true;
 }
 
-void ofWebGLRenderer::contextLost(bool release) {
+void ofWebGLRenderer::contextLost() {
   lost_ = true;
-  batch_.clear();
-  if (release) {
-    glDeleteBuffers(1, &buffer_);
-    glDeleteProgram(program_);
-  }
+  discardBatch();
+  glDeleteBuffers(1, &buffer_);
+  glDeleteProgram(program_);
   buffer_ = 0;
   program_ = 0;
   viewSizeLocation_ = -1;
@@ -122,8 +118,7 @@ bool ofWebGLRenderer::contextRestored() {
 
 void ofWebGLRenderer::setupGraphicDefaults() {
   applyState();
-  setColor(1, 1, 1, 1);
-  batch_.clear();
+  resetDrawing();
 }
 
 void ofWebGLRenderer::applyState() {
@@ -142,10 +137,6 @@ void ofWebGLRenderer::applyState() {
   glVertexAttribPointer(colorAttribute, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex),
                         reinterpret_cast<const void*>(offsetof(Vertex, r)));
 }
-
-void ofWebGLRenderer::startRender() {}
-
-void ofWebGLRenderer::finishRender() { flush(); }
 
 void ofWebGLRenderer::viewport(int width, int height) {
   if (lost_) return;
@@ -169,24 +160,10 @@ void ofWebGLRenderer::clear(float r, float g, float b, float a) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
-// Clamped here, as fixed-function GL clamps a colour before blending.
-void ofWebGLRenderer::setColor(float r, float g, float b, float a) {
-  color_[0] = clamp01(r);
-  color_[1] = clamp01(g);
-  color_[2] = clamp01(b);
-  color_[3] = clamp01(a);
-}
-
-void ofWebGLRenderer::drawRectangle(float x, float y, float w, float h) {
+// While the context is lost the batch is dropped: nothing reaches GL.
+void ofWebGLRenderer::drawBatch(const ofRectangleBatch& batch) {
   if (lost_) return;
-  if (batch_.full()) flush();
-  batch_.add(getRectMode(), x, y, w, h, color_);
-}
-
-void ofWebGLRenderer::flush() {
-  if (lost_ || batch_.empty()) return;
-  glBufferSubData(GL_ARRAY_BUFFER, 0, batch_.count() * sizeof(ofRectangleBatch::Vertex),
-                  batch_.vertices());
-  glDrawArrays(GL_TRIANGLES, 0, batch_.count());
-  batch_.clear();
+  glBufferSubData(GL_ARRAY_BUFFER, 0, batch.count() * sizeof(ofRectangleBatch::Vertex),
+                  batch.vertices());
+  glDrawArrays(GL_TRIANGLES, 0, batch.count());
 }

@@ -31,7 +31,7 @@ struct SwarmRun {
       w.queueMove(512 + 300 * std::cos(t), 384 + 200 * std::sin(t));
       if (w.swaps == frames) {
         countAllocationsHere(false);
-        loop.shouldClose(0);
+        loop.stop(0);
       }
     };
     counts = countDuring([&loop] { loop.loop(); });

@@ -9,8 +9,11 @@
 #   missing-library   with glfw3 hidden, per distribution and no package
 #                     manager: one line naming its package, status 1, no build
 #   installs-missing  with glfw3 hidden and a stand-in package manager that
-#                     brings it back: the manager is asked for that package
+#                     brings GLFW 3.4: the manager is asked for that package
 #                     in the distribution's name, and the build goes on
+#   older-glfw        on Debian with a GLFW older than 3.4: what building
+#                     3.4 from Debian's sources needs is named, or installed
+#                     after the distribution's GLFW came older
 #   still-missing     with glfw3 hidden and a package manager that succeeds
 #                     without bringing it back: one line saying so, status 1,
 #                     no build
@@ -52,15 +55,28 @@ for d in "${path_dirs[@]}"; do
 done
 for t in "${package_tools[@]}"; do [[ ! -e $bin/$t ]] || fail "$t is still on the test's PATH"; done
 
-# Every pkg-config module of this machine but glfw3's.
+# Every pkg-config module of this machine but GLFW's, and but those of the
+# headers that building GLFW 3.4 from Debian's sources takes in its place.
 pc_hidden=$work/pkgconfig
 mkdir -p "$pc_hidden"
 IFS=: read -ra pc_dirs <<<"$(pkg-config --variable pc_path pkg-config)"
 for d in "${pc_dirs[@]}"; do
   [[ -d $d ]] && find "$d" -maxdepth 1 -name '*.pc' -exec cp -n {} "$pc_hidden" \;
 done
-glfw_pc=$(pkg-config --variable pcfiledir glfw3)/glfw3.pc
-rm -f "$pc_hidden/glfw3.pc"
+glfw_source_modules=(xrandr xinerama xcursor xi xkbcommon)
+for m in glfw3 "${glfw_source_modules[@]}"; do rm -f "$pc_hidden/$m.pc"; done
+# Stand-ins for the modules a package brings, of a given version, kept in
+# $work/brings/PACKAGE/ for a stand-in package manager to copy in.
+fake_module() {  # package module version
+  mkdir -p "$work/brings/$1"
+  printf 'Name: %s\nDescription: stand-in\nVersion: %s\nLibs:\nCflags:\n' "$2" "$3" \
+    >"$work/brings/$1/$2.pc"
+}
+bring_asked() {  # what a stand-in manager runs: copies in what the packages asked for bring
+  # shellcheck disable=SC2016  # the stand-in's own arguments, expanded when it runs
+  printf 'for p in "$@"; do [ -d %q/brings/$p ] && cp %q/brings/$p/*.pc %q/; done; exit 0' \
+    "$work" "$work" "$pc_hidden"
+}
 
 os_release() {  # ID [ID_LIKE]: an os-release file naming that distribution
   local f=$work/os-release-$1
@@ -168,10 +184,11 @@ case "$case_name" in
       "arch|pacman|pacman -S --needed --noconfirm glfw"
       "opensuse-leap|zypper|zypper --non-interactive install libglfw-devel"
     )
+    fake_module glfw3-34 glfw3 3.4.0
     for c in "${cases[@]}"; do
       IFS='|' read -r id manager expected <<<"$c"
       rm -f "$work/asked" "$pc_hidden/glfw3.pc"
-      with_manager "$id" "$manager" "cp '$glfw_pc' '$pc_hidden/'"
+      with_manager "$id" "$manager" "cp '$work/brings/glfw3-34/glfw3.pc' '$pc_hidden/'"
       run_make SWARM_OS_RELEASE="$(os_release "$id" "$(like_of "$id")")" PKG_CONFIG_LIBDIR="$pc_hidden"
       bin=$bin_plain
       ((status == 0)) || fail "$id: make build failed:"$'\n'"$(cat "$work/err")"
@@ -200,6 +217,31 @@ case "$case_name" in
       one_line "install-deps: make build is missing $pkg; still not found after installing $pkg"
       [[ ! -e $build ]] || fail "$id: the build went on"
     done
+    ;;
+
+  older-glfw)
+    debian=$(os_release debian)
+    fake_module libglfw3-dev glfw3 3.3.8
+    packages=(libxrandr-dev libxinerama-dev libxcursor-dev libxi-dev libxkbcommon-dev)
+    for i in "${!packages[@]}"; do fake_module "${packages[$i]}" "${glfw_source_modules[$i]}" 1.0; done
+    # An older GLFW there, no package manager: what building 3.4 needs.
+    cp "$work/brings/libglfw3-dev/glfw3.pc" "$pc_hidden/"
+    id=older
+    run_deps build SWARM_OS_RELEASE="$debian" PKG_CONFIG_LIBDIR="$pc_hidden"
+    ((status == 1)) || fail "$id: status $status, not 1"
+    named=$(printf '%s, ' "${packages[@]}")
+    one_line "install-deps: make build is missing ${named%, }; install them with: apt-get install ${packages[*]}"
+    # No GLFW, a package manager whose GLFW comes older: its GLFW first,
+    # then what building 3.4 needs.
+    rm -f "$pc_hidden/glfw3.pc" "$work/asked"
+    with_manager debian apt-get "$(bring_asked)"
+    id=installed-older
+    run_deps build SWARM_OS_RELEASE="$debian" PKG_CONFIG_LIBDIR="$pc_hidden"
+    bin=$bin_plain
+    ((status == 0)) || fail "$id: status $status:"$'\n'"$(cat "$work/err")"
+    asked=$(grep ' install ' "$work/asked" | sed 's/.*--no-install-recommends //')
+    [[ $asked == "libglfw3-dev"$'\n'"${packages[*]}" ]] || fail "$id: apt-get installed: $asked"
+    for m in glfw3 "${glfw_source_modules[@]}"; do rm -f "$pc_hidden/$m.pc"; done
     ;;
 
   debian-only)

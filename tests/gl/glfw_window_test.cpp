@@ -1,7 +1,6 @@
 // The real GLFW window as the program's start-up leaves it, and the GLFW
 // backend's own input path driven by real X input. ctest runs each test in
 // a process of its own, on the binary's private Xvfb.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -10,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ChildProcess.h"
 #include "GLDriver.h"
@@ -19,14 +19,16 @@
 #include "ofAppGLFWWindow.h"
 #include "ofAppRunner.h"
 #include "ofBaseApp.h"
+#include "ofGraphics.h"
 #include "ofMainLoop.h"
 // Xlib's macros last: they clash with names in the headers above.
 #include <GL/glx.h>
 #include <GLFW/glfw3.h>
 
-// What the framework asks of GLFW, recorded on its way. These definitions
-// in the test binary take the place of GLFW's for the framework linked into
-// it, and pass every call on to GLFW's own.
+// What the framework asks of GLFW, recorded on its way. The binary is linked
+// with --wrap for these functions: the framework's calls come here, and
+// each passes on to GLFW's own (__real_), whether GLFW is a shared library
+// or linked in.
 namespace {
 std::map<int, int> windowHints;
 int swapInterval = -1;
@@ -34,11 +36,10 @@ int swapInterval = -1;
 GLFWcursorposfun frameworkCursorPos = nullptr;
 double reportedX = 0, reportedY = 0;
 long cursorReports = 0;
-
-template <typename Fn>
-Fn glfwOwn(const char* name) {
-  return reinterpret_cast<Fn>(dlsym(RTLD_NEXT, name));
-}
+// The last frame as the window presented it: the back buffer read just
+// before the swap, RGBA, bottom row first.
+std::vector<unsigned char> presented;
+int presentedWidth = 0, presentedHeight = 0;
 
 void noteCursorPos(GLFWwindow* w, double x, double y) {
   reportedX = x;
@@ -49,25 +50,34 @@ void noteCursorPos(GLFWwindow* w, double x, double y) {
 }  // namespace
 
 extern "C" {
-void glfwWindowHint(int hint, int value) {
+void __real_glfwWindowHint(int hint, int value);
+GLFWcursorposfun __real_glfwSetCursorPosCallback(GLFWwindow* w, GLFWcursorposfun callback);
+void __real_glfwSwapBuffers(GLFWwindow* w);
+void __real_glfwSwapInterval(int interval);
+
+void __wrap_glfwWindowHint(int hint, int value) {
   windowHints[hint] = value;
-  static const auto own = glfwOwn<void (*)(int, int)>("glfwWindowHint");
-  own(hint, value);
+  __real_glfwWindowHint(hint, value);
 }
 
-GLFWcursorposfun glfwSetCursorPosCallback(GLFWwindow* w, GLFWcursorposfun callback) {
-  static const auto own =
-      glfwOwn<GLFWcursorposfun (*)(GLFWwindow*, GLFWcursorposfun)>("glfwSetCursorPosCallback");
+GLFWcursorposfun __wrap_glfwSetCursorPosCallback(GLFWwindow* w, GLFWcursorposfun callback) {
   const GLFWcursorposfun previous = frameworkCursorPos;
   frameworkCursorPos = callback;
-  own(w, callback ? &noteCursorPos : nullptr);
+  __real_glfwSetCursorPosCallback(w, callback ? &noteCursorPos : nullptr);
   return previous;
 }
 
-void glfwSwapInterval(int interval) {
+void __wrap_glfwSwapBuffers(GLFWwindow* w) {
+  glfwGetFramebufferSize(w, &presentedWidth, &presentedHeight);
+  presented.resize(static_cast<size_t>(presentedWidth) * presentedHeight * 4);
+  glReadBuffer(GL_BACK);
+  glReadPixels(0, 0, presentedWidth, presentedHeight, GL_RGBA, GL_UNSIGNED_BYTE, presented.data());
+  __real_glfwSwapBuffers(w);
+}
+
+void __wrap_glfwSwapInterval(int interval) {
   swapInterval = interval;
-  static const auto own = glfwOwn<void (*)(int)>("glfwSwapInterval");
-  own(interval);
+  __real_glfwSwapInterval(interval);
 }
 }
 
@@ -198,6 +208,44 @@ TEST(GlfwWindow, RightAfterStartUpHasTheFrameworksSettings) {
   ofGetMainLoop()->loopOnce();
   EXPECT_EQ(glfwGetWindowAttrib(w, GLFW_VISIBLE), GLFW_TRUE);
   EXPECT_TRUE(waitForViewable(x, xWindow, true)) << "not shown by the first frame";
+}
+
+// A compositor that blends a window by its alpha (wlroots, kwin) shows the
+// desktop through it wherever that alpha is below 1. Whatever the
+// application blends, the frame the window presents is opaque, in the
+// colours the blending gave: one layer of green at 10/255 over the black
+// background, one of red at 128/255.
+TEST(GlfwWindow, PresentsEveryPixelOpaqueInTheBlendedColours) {
+  GLFWwindow* w = setUpTheProgramsWindow();
+  ASSERT_TRUE(w);
+  struct Translucent : ofBaseApp {
+    void setup() override { ofBackground(0); }
+    void draw() override {
+      ofSetColor(0, 255, 0, 10);
+      ofDrawRectangle(100, 100, 200, 200);
+      ofSetColor(255, 0, 0, 128);
+      ofDrawRectangle(500, 300, 100, 100);
+    }
+  };
+  ofGetMainLoop()->run(std::make_shared<Translucent>());
+  ofGetMainLoop()->loopOnce();
+  ASSERT_EQ(presentedWidth, 1024);
+  ASSERT_EQ(presentedHeight, 768);
+
+  int translucent = 0;
+  for (size_t i = 3; i < presented.size(); i += 4) translucent += presented[i] != 255;
+  EXPECT_EQ(translucent, 0) << "pixels presented with alpha below 1";
+  struct Probe {
+    int x, y;  // from the top left
+    int r, g, b;
+  } const probes[] = {{200, 200, 0, 10, 0}, {550, 350, 128, 0, 0}, {800, 100, 0, 0, 0}};
+  for (const Probe& p : probes) {
+    const unsigned char* px =
+        &presented[(static_cast<size_t>(presentedHeight - 1 - p.y) * presentedWidth + p.x) * 4];
+    EXPECT_EQ((std::vector<int>{px[0], px[1], px[2], px[3]}),
+              (std::vector<int>{p.r, p.g, p.b, 255}))
+        << "at (" << p.x << ", " << p.y << ")";
+  }
 }
 
 // A drag that leaves the window goes on reporting positions past its edges,

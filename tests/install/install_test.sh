@@ -13,7 +13,9 @@
 #                  and holds LICENSE's copyright and text
 #   package        the .deb holds the same files under /usr, is of this
 #                  machine's architecture and its control data names a
-#                  dependency for every shared library linked
+#                  dependency for every shared library linked, and, where
+#                  GLFW is linked into the binary, for each library that
+#                  GLFW loads at run time
 #   cross-package  the same of the .deb that a cross build's make
 #                  ARCH-package left in BUILD_DIR, of the build's
 #                  architecture, its libraries' packages those unpacked in
@@ -142,12 +144,19 @@ case "$case_name" in
     depends=$(dpkg-deb -f "$deb" Depends)
     echo "Depends: $depends"
     # Every shared library the packaged binary needs comes from a package
-    # named in Depends; GLFW's from either of its two builds, in one clause.
-    mapfile -t clauses < <(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ *$//')
+    # named in Depends. GLFW's own is 3.4 or later; a GLFW linked into the
+    # binary loads those of X11 and Wayland at run time, which Depends names
+    # too.
     mapfile -t names < <(tr ',|' '\n' <<<"$depends" | sed 's/(.*)//; s/ //g')
     dpkg-deb -x "$deb" "$work/root"
     mapfile -t needed < <(readelf -d "$work/root/usr/bin/swarm" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
     ((${#needed[@]} > 0)) || fail "the packaged binary needs no shared library"
+    if [[ " ${needed[*]} " == *" libglfw.so.3 "* ]]; then
+      grep -Eq '(^|, )libglfw3 \(>= 3\.4' <<<"$depends" || fail "Depends does not ask GLFW 3.4: $depends"
+    else
+      needed+=(libX11.so.6 libXrandr.so.2 libXcursor.so.1 libXi.so.6 libwayland-client.so.0
+        libwayland-cursor.so.0 libwayland-egl.so.1 libxkbcommon.so.0 libEGL.so.1)
+    fi
     multiarch=$(dpkg-architecture -a "$arch" -qDEB_HOST_MULTIARCH 2>/dev/null)
     for soname in "${needed[@]}"; do
       if [[ $case_name == package ]]; then
@@ -163,13 +172,7 @@ case "$case_name" in
           "$build/sysroot/DEBIAN/files")
         [[ -n $owner ]] || fail "no package in $build/sysroot has $soname"
       fi
-      if [[ $owner == libglfw3 || $owner == libglfw3-wayland ]]; then
-        grep -Eqx 'libglfw3 \(>= [^)]+\) \| libglfw3-wayland \(>= [^)]+\)' \
-          <<<"$(printf '%s\n' "${clauses[@]}")" ||
-          fail "Depends does not accept either GLFW build: $depends"
-      else
-        grep -qxF "$owner" <<<"$(printf '%s\n' "${names[@]}")" || fail "Depends lacks $owner (for $soname)"
-      fi
+      grep -qxF "$owner" <<<"$(printf '%s\n' "${names[@]}")" || fail "Depends lacks $owner (for $soname)"
     done
     ;;
 
@@ -183,14 +186,17 @@ case "$case_name" in
     wm_class=$(sed -n 's/^StartupWMClass=//p' "$stage$prefix/share/applications/swarm.desktop")
     [[ -n $wm_class ]] || fail "the desktop entry names no StartupWMClass"
     # The checks run under a private Xvfb of their own.
+    # shellcheck disable=SC2016  # a script of its own, expanded by the inner shell
     "$source_dir/scripts/with-xvfb.sh" bash -euo pipefail -c '
       out=$1
       wm_class=$2
       swarm >"$out/stdout" 2>"$out/stderr" &
       pid=$!
       trap "kill $pid 2>/dev/null || true" EXIT
-      # One generous limit for the whole run; each wait ends on progress.
-      deadline=$((SECONDS + 60))
+      # One limit for the whole run, the patience of every test with a real
+      # window, reached only when something is wrong; each wait ends on
+      # progress.
+      deadline=$((SECONDS + 120))
       window=
       while [[ -z $window ]]; do
         ((SECONDS < deadline)) && kill -0 $pid 2>/dev/null || { echo "no window" >&2; exit 1; }

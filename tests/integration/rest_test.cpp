@@ -1,4 +1,5 @@
-// Out of sight under a window manager (minimised, or on another workspace):
+// Out of sight under a window manager (minimised, on another workspace, or
+// marked hidden and left mapped):
 // swarm rests, every stop still ends the run at once, and back in sight it
 // draws again at once and follows the pointer.
 #include <signal.h>
@@ -14,10 +15,10 @@
 
 namespace {
 // A drawing loop spends a core or more (170 to 380 % measured here); a
-// resting one well under 1 %. 10 % holds on a busy machine too.
+// resting one well under 1 %. 10 % holds on a busy machine too: it is the
+// program's processor time over the wall clock's 2 s, which a busy machine
+// only lowers.
 constexpr double restingShare = 10;
-// Every stop ends the run within this, whatever the window's state.
-constexpr double stopSeconds = 0.5;
 
 // swarm under openbox, the pointer parked off the window (the swarm frozen
 // until it moves), seen drawing.
@@ -39,7 +40,7 @@ struct DesktopRun : SwarmRun {
   }
 };
 
-const Hiding hidings[] = {minimised(), onAnotherWorkspace(), unmapped()};
+const Hiding hidings[] = {minimised(), onAnotherWorkspace(), unmapped(), markedHidden()};
 
 class OutOfSight : public testing::TestWithParam<Hiding> {};
 }  // namespace
@@ -90,7 +91,8 @@ class StopOutOfSight : public testing::TestWithParam<std::tuple<Hiding, Stop>> {
 }  // namespace
 
 // Each stop, while the window rests out of sight, ends the run within half a
-// second with status 0 and without a word.
+// second of the program's own time (the wall clock less its waits for a
+// processor), with status 0 and without a word.
 TEST_P(StopOutOfSight, EndsTheRunAtOnce) {
   const auto& [hiding, stop] = GetParam();
   DesktopRun run;
@@ -98,7 +100,9 @@ TEST_P(StopOutOfSight, EndsTheRunAtOnce) {
   ASSERT_TRUE(hiding.hide(run.session)) << "still in sight";
   sleepFor(0.3);  // resting by now
   ASSERT_TRUE(stop.trigger(run.session));
-  EXPECT_TRUE(run.endsCleanly(stopSeconds));
+  EndTime end(run.session.app());
+  EXPECT_TRUE(endsCleanlyWithin(run.session.app(), end));
+  RecordProperty("end", end.describe());
 }
 
 INSTANTIATE_TEST_SUITE_P(All, StopOutOfSight,

@@ -131,7 +131,6 @@ TEST_P(SilentDisplay, EndsTheStartWithOneLineAndStatusOne) {
       env["XDG_RUNTIME_DIR"] = runtimeDir;
       env["WAYLAND_DISPLAY"] = "silent-0";
       env["DISPLAY"] = std::nullopt;
-      WaylandSession::useWaylandGlfw(env);
       line = "Wayland: no answer from the compositor silent-0";
       break;
   }

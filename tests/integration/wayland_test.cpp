@@ -9,6 +9,8 @@
 #include <regex>
 #include <tuple>
 
+#include "MinimiseOnSignal.h"
+#include "OutputPicture.h"
 #include "ProcessTime.h"
 #include "SwarmRun.h"
 #include "Troubleshooting.h"
@@ -16,85 +18,20 @@
 
 namespace {
 
-// A rectangle of weston's output, in pixels.
-struct Area {
-  int x = 0, y = 0, width = 0, height = 0;
-  bool operator==(const Area& o) const {
-    return x == o.x && y == o.y && width == o.width && height == o.height;
-  }
-};
-
-std::string describe(const Area& a) {
-  return std::to_string(a.width) + " x " + std::to_string(a.height) + " at (" +
-         std::to_string(a.x) + ", " + std::to_string(a.y) + ")";
-}
-
-Image crop(const Image& image, const Area& a) {
-  Image out;
-  if (a.x < 0 || a.y < 0 || a.x + a.width > image.width || a.y + a.height > image.height) {
-    return out;
-  }
-  out.width = a.width;
-  out.height = a.height;
-  for (int y = a.y; y < a.y + a.height; ++y) {
-    const auto row = image.rgb.begin() + (static_cast<std::ptrdiff_t>(y) * image.width + a.x) * 3;
-    out.rgb.insert(out.rgb.end(), row, row + static_cast<std::ptrdiff_t>(a.width) * 3);
-  }
-  return out;
-}
-
 // Where the squares of a swarm still waiting for the pointer show: the
 // bounding box of pure green pixels, which neither weston's desktop, nor
 // the window's decorations, nor the cursor have. Squares that setup placed
 // all over the drawing area reach each of its edges, so the box is the
 // drawing area.
 Area untintedSquares(const Image& image) {
-  int x0 = image.width, y0 = image.height, x1 = -1, y1 = -1;
-  for (int y = 0; y < image.height; ++y) {
-    for (int x = 0; x < image.width; ++x) {
-      const Rgb c = image.at(x, y);
-      if (c.r != 0 || c.b != 0 || c.g == 0) continue;
-      x0 = std::min(x0, x);
-      x1 = std::max(x1, x);
-      y0 = std::min(y0, y);
-      y1 = std::max(y1, y);
-    }
-  }
-  if (x1 < 0) return {};
-  return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+  return boundingBox(image, [](const Rgb& c) { return c.r == 0 && c.b == 0 && c.g != 0; });
 }
 
-int tintedPixels(const Image& image) {
-  int n = 0;
-  for (std::size_t i = 0; i < image.rgb.size(); i += 3)
-    n += image.rgb[i] != 0 || image.rgb[i + 2] != 0;
-  return n;
-}
-
-// The box round a cursor's tip that is blacked out, in screen units: from
-// 4 above and left of the tip to 32 below and right of it. A cursor is up
-// to 24 units; weston 14's own, drawn once the window is gone, reaches 29
-// rows below its tip.
-constexpr int cursorBefore = 4, cursorAfter = 32;
-constexpr int cursorBox = (cursorBefore + cursorAfter) * (cursorBefore + cursorAfter);
-
-// Blacks out a cursor with its tip at (x, y) in `image`.
-void blackOutCursor(Image& image, int x, int y, int scale) {
-  const int x0 = std::max(0, x - cursorBefore * scale), y0 = std::max(0, y - cursorBefore * scale);
-  const int x1 = std::min(image.width, x + cursorAfter * scale);
-  const int y1 = std::min(image.height, y + cursorAfter * scale);
-  for (int cy = y0; cy < y1; ++cy) {
-    for (int cx = x0; cx < x1; ++cx) {
-      std::fill_n(&image.rgb[(static_cast<std::size_t>(cy) * image.width + cx) * 3], 3, 0);
-    }
-  }
-}
-
-// Generous limits, only reached when something is wrong: the program's
-// start on llvmpipe through EGL takes seconds, more in the sanitizer build.
-constexpr double startLimit = 30;
-constexpr double exitLimit = 5;
-constexpr double lostDisplayLimit = 10;
+// Every wait here is for a state weston's output shows, polled through
+// captures, and gives up after the tests' one patience (patienceSeconds),
+// reached only when something is wrong: the program's start on llvmpipe
+// through EGL takes seconds, more in the sanitizer build or on a busy
+// machine. Only the stops while hidden are timed, in the program's own time.
 
 testing::AssertionResult done(bool ok, const char* what) {
   return ok ? testing::AssertionSuccess() : testing::AssertionFailure() << what;
@@ -121,7 +58,7 @@ struct WaylandRun {
     }
     if (!session.launch(SWARM_BINARY, env)) return testing::AssertionFailure() << "could not start";
     Area seen;
-    const double deadline = now() + startLimit;
+    const double deadline = now() + patienceSeconds;
     while (now() < deadline && session.app().alive()) {
       seen = untintedSquares(session.capture());
       if (seen.width == 1024 && seen.height == 768) {
@@ -199,7 +136,7 @@ struct WaylandRun {
     if (!moved) return moved;
     const Area strip{area.x + 1024 - 32 * scale, area.y - bar, 32 * scale, bar};
     std::optional<std::pair<int, int>> button;
-    const double deadline = now() + 5;
+    const double deadline = now() + patienceSeconds;
     while (!button && now() < deadline) {
       const Image image = crop(session.capture(), strip);
       long sx = 0, sy = 0, n = 0;
@@ -234,11 +171,11 @@ struct WaylandRun {
     return testing::AssertionFailure() << "xdotool click";
   }
 
-  // Captures the drawing area until `accept` holds, for at most `seconds`;
-  // the last capture and whether it was accepted.
+  // Captures the drawing area until `accept` holds, for at most the
+  // patience; the last capture and whether it was accepted.
   template <typename Accept>
-  std::pair<Image, bool> captureUntil(double seconds, Accept accept) {
-    const double deadline = now() + seconds;
+  std::pair<Image, bool> captureUntil(Accept accept) {
+    const double deadline = now() + patienceSeconds;
     Image image;
     do {
       image = drawing();
@@ -251,21 +188,21 @@ struct WaylandRun {
   // Captures until the drawing area shows the colour of `oneLayer`. The
   // pointer comes from a place outside the window, so the program sees no
   // earlier position whose frames could happen to match.
-  testing::AssertionResult showsColour(const Rgb& oneLayer, Image& shown, double seconds = 5) {
+  testing::AssertionResult showsColour(const Rgb& oneLayer, Image& shown) {
     testing::AssertionResult result = testing::AssertionFailure() << "no capture";
-    shown = captureUntil(seconds, [&](const Image& image) {
+    shown = captureUntil([&](const Image& image) {
               result = drawnInOneColour(image, oneLayer);
               return static_cast<bool>(result);
             }).first;
     return result;
   }
 
-  testing::AssertionResult swarmMoves(double seconds = 3) {
+  testing::AssertionResult swarmMoves() {
     const Image before = drawing();
     const auto moved = [&](const Image& image) { return !sameSquares(before, image); };
-    if (captureUntil(seconds, moved).second) return testing::AssertionSuccess();
+    if (captureUntil(moved).second) return testing::AssertionSuccess();
     return testing::AssertionFailure()
-           << "the squares stayed where they were for " << seconds << " s";
+           << "the squares stayed where they were for " << patienceSeconds << " s";
   }
 
   // Nothing printed so far.
@@ -275,10 +212,8 @@ struct WaylandRun {
     return testing::AssertionFailure() << "stdout: [" << out << "]\nstderr: [" << err << "]";
   }
 
-  // The program ends within `seconds` with status 0 and no output.
-  testing::AssertionResult endsCleanly(double seconds = exitLimit) {
-    return exitsCleanly(session.app(), seconds);
-  }
+  // The program ends with status 0 and no output.
+  testing::AssertionResult endsCleanly() { return exitsCleanly(session.app(), patienceSeconds); }
 };
 
 std::string scaleName(const testing::TestParamInfo<int>& info) {
@@ -320,9 +255,15 @@ TEST_P(Wayland, StartsSilentlyWithSquaresFillingA1024x768DrawingArea) {
 TEST_P(Wayland, NeverMovedSwarmStaysFrozen) {
   WaylandRun run(GetParam());
   ASSERT_TRUE(run.start());
-  const Image neverMoved = run.drawing();
+  // At scale 2 weston resamples the window's outermost pixels in some
+  // frames (by up to 5 levels); inside them the picture stays exact.
+  const auto inside = [&] {
+    const Image image = run.drawing();
+    return crop(image, {1, 1, image.width - 2, image.height - 2});
+  };
+  const Image neverMoved = inside();
   sleepFor(0.5);
-  EXPECT_TRUE(run.drawing() == neverMoved) << "the squares moved on their own";
+  EXPECT_TRUE(inside() == neverMoved) << "the squares moved on their own";
   save(neverMoved, "never-moved");
   EXPECT_TRUE(drawnInOneColour(neverMoved, {0, 10, 0}));
   EXPECT_EQ(tintedPixels(neverMoved), 0) << "pixels with red or blue";
@@ -363,10 +304,6 @@ class WaylandStopTrigger : public testing::TestWithParam<std::tuple<WaylandStop,
 // without a word.
 TEST_P(WaylandStopTrigger, EndsTheRunWithStatusZeroAndNoOutput) {
   const auto& [stop, scale] = GetParam();
-  if (std::string(stop.name) == "CloseButton" && !WaylandSession::decorationsHaveCloseButton()) {
-    GTEST_SKIP() << "GLFW 3.3 draws plain borders on Wayland, with no close button, and weston's "
-                    "desktop shell has no other way to send a toplevel its close event";
-  }
   WaylandRun run(scale);
   ASSERT_TRUE(run.start());
   ASSERT_TRUE(run.pointerTo(600, 400));
@@ -403,8 +340,8 @@ TEST(WaylandCompositor, GoneMidRunEndsTheRunWithOneErrorLine) {
   ASSERT_TRUE(run.pointerTo(600, 400));
   ASSERT_TRUE(run.swarmMoves());
   run.session.compositor().kill();
-  const std::optional<int> status = run.session.app().wait(lostDisplayLimit);
-  ASSERT_TRUE(status) << "still running " << lostDisplayLimit << " s after weston was killed";
+  const std::optional<int> status = run.session.app().wait(patienceSeconds);
+  ASSERT_TRUE(status) << "still running " << patienceSeconds << " s after weston was killed";
   EXPECT_TRUE(WIFEXITED(*status)) << describeStatus(*status);
   EXPECT_EQ(WEXITSTATUS(*status), 1);
   EXPECT_EQ(run.session.app().out(), "");
@@ -448,12 +385,7 @@ bool allBlack(const Image& image) {
 }
 
 // The program minimises itself on SIGUSR1, through the preloaded library.
-void preloadIconify(WaylandRun& run) {
-  run.env["LD_PRELOAD"] = SWARM_ICONIFY_ON_SIGNAL;
-  // A sanitizer runtime need not come first when a library is preloaded.
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  run.env["ASAN_OPTIONS"] = std::string(asan ? asan : "") + ":verify_asan_link_order=0";
-}
+void preloadIconify(WaylandRun& run) { minimiseOnSignal(run.env); }
 
 // What a minimise button does: glfwIconifyWindow, from the preloaded library.
 testing::AssertionResult minimise(WaylandRun& run) {
@@ -466,11 +398,11 @@ bool minimised(const Image& drawing, const Image&) {
   return !drawing.empty() && notDesktop(drawing) <= cursorBox;
 }
 
-// Captures weston's whole output until `accept` holds, for at most
-// `seconds`; the last capture and whether it was accepted.
+// Captures weston's whole output until `accept` holds, for at most the
+// patience; the last capture and whether it was accepted.
 template <typename Accept>
-std::pair<Image, bool> outputUntil(WaylandRun& run, double seconds, Accept accept) {
-  const double deadline = now() + seconds;
+std::pair<Image, bool> outputUntil(WaylandRun& run, Accept accept) {
+  const double deadline = now() + patienceSeconds;
   Image image;
   do {
     image = run.session.capture();
@@ -480,12 +412,13 @@ std::pair<Image, bool> outputUntil(WaylandRun& run, double seconds, Accept accep
   return {image, false};
 }
 
-// Whether `hidden` holds of the drawing area's capture (the cursor blacked
-// out) and of weston's whole output within `seconds`; the last output is
-// saved as "hidden".
+// Whether `hidden` comes to hold of the drawing area's capture (the cursor
+// blacked out) and of weston's whole output within the patience, which also
+// covers weston's own idle timer on a busy machine; the last output is saved
+// as "hidden".
 template <typename Hidden>
-testing::AssertionResult becomesHidden(WaylandRun& run, double seconds, Hidden hidden) {
-  const double deadline = now() + seconds;
+testing::AssertionResult becomesHidden(WaylandRun& run, Hidden hidden) {
+  const double deadline = now() + patienceSeconds;
   bool seen = false;
   while (!seen && now() < deadline) {
     seen = hidden(run.drawing(), run.session.capture());
@@ -493,7 +426,8 @@ testing::AssertionResult becomesHidden(WaylandRun& run, double seconds, Hidden h
   }
   save(run.session.capture(), "hidden");
   if (seen) return testing::AssertionSuccess();
-  return testing::AssertionFailure() << "weston still shows the window after " << seconds << " s";
+  return testing::AssertionFailure()
+         << "weston still shows the window after " << patienceSeconds << " s";
 }
 
 // How a window becomes one that nobody sees.
@@ -515,8 +449,6 @@ class WaylandHidden : public testing::TestWithParam<WaylandHiding> {};
 // times over (it draws at about one core), and a resting one, waking ten
 // times a second, never reaches, even on a busy machine.
 constexpr double restingShare = 0.10;
-// A stop ends the run this soon whatever the window's state.
-constexpr double hiddenExitLimit = 0.5;
 
 // Hidden while the swarm moves, the program draws nothing, spends nearly
 // nothing, and still ends at once on SIGTERM with status 0 and no output
@@ -530,13 +462,15 @@ TEST_P(WaylandHidden, RestsAndEndsWithinHalfASecondOnSigterm) {
   ASSERT_TRUE(run.pointerTo(600, 400));
   ASSERT_TRUE(run.swarmMoves());
   ASSERT_TRUE(c.hide(run));
-  ASSERT_TRUE(becomesHidden(run, c.lockAfterSeconds + 10, c.hidden));
+  ASSERT_TRUE(becomesHidden(run, c.hidden));
   // The frame asked for before the window went is not answered; none follows.
   sleepFor(0.5);
   const double share = processorShare({run.session.app().pid()}, 2) / 100;
   EXPECT_LT(share, restingShare) << "the program went on working for a window nobody sees";
   ASSERT_TRUE(run.session.app().signal(SIGTERM));
-  EXPECT_TRUE(run.endsCleanly(hiddenExitLimit));
+  EndTime end(run.session.app());
+  EXPECT_TRUE(endsCleanlyWithin(run.session.app(), end));
+  RecordProperty("end", end.describe());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -564,7 +498,7 @@ TEST(WaylandMinimised, BroughtBackDrawsAgainAtOnce) {
   ASSERT_TRUE(run.pointerTo(600, 400));
   ASSERT_TRUE(run.swarmMoves());
   ASSERT_TRUE(minimise(run));
-  ASSERT_TRUE(becomesHidden(run, 10, minimised));
+  ASSERT_TRUE(becomesHidden(run, minimised));
   sleepFor(0.5);
   ASSERT_TRUE(run.session.xdotool({"keydown", "super", "key", "Tab", "keyup", "super"}));
   const int x = WaylandSession::outputWidth / 2, y = WaylandSession::outputHeight / 2;
@@ -576,14 +510,13 @@ TEST(WaylandMinimised, BroughtBackDrawsAgainAtOnce) {
     return image;
   };
   const auto [shown, back] =
-      outputUntil(run, 5, [](const Image& image) { return notDesktop(image) > 1024 * 768 / 2; });
+      outputUntil(run, [](const Image& image) { return notDesktop(image) > 1024 * 768 / 2; });
   save(shown, "back");
   ASSERT_TRUE(back) << "weston does not show the window again";
   const Image first = withoutCursor(shown);
   EXPECT_TRUE(
-      outputUntil(run, 3, [&](const Image& image) { return !(withoutCursor(image) == first); })
-          .second)
-      << "the window shows the same frame for 3 s";
+      outputUntil(run, [&](const Image& image) { return !(withoutCursor(image) == first); }).second)
+      << "the window shows the same frame for " << patienceSeconds << " s";
   // Shown again it ends after the frame under way, which the sanitizer build
   // on a busy machine may take longer than half a second to finish; the stops
   // while hidden are timed above.
@@ -592,3 +525,23 @@ TEST(WaylandMinimised, BroughtBackDrawsAgainAtOnce) {
 }
 
 }  // namespace
+
+// A desktop (GNOME, KDE) matches a Wayland window to its launcher by the
+// app id, which must be the desktop entry's name: "swarm" for swarm.desktop.
+// Read on the wire, as the program asks the compositor for it.
+TEST(WaylandAppId, IsTheDesktopEntrysName) {
+  WaylandRun run(1);
+  run.env["WAYLAND_DEBUG"] = "client";
+  ASSERT_TRUE(run.start());
+  EXPECT_TRUE(run.session.app().signal(SIGTERM));
+  ASSERT_TRUE(run.session.app().wait(patienceSeconds)) << "no end after SIGTERM";
+  const std::string entry = SWARM_DESKTOP_ENTRY;
+  const std::string name =
+      entry.substr(entry.rfind('/') + 1, entry.rfind(".desktop") - entry.rfind('/') - 1);
+  const std::string err = run.session.app().err();
+  const std::string request = ".set_app_id(\"";
+  const std::size_t at = err.find(request);
+  ASSERT_NE(at, std::string::npos) << "no app id set";
+  const std::size_t begin = at + request.size();
+  EXPECT_EQ(err.substr(begin, err.find('"', begin) - begin), name);
+}

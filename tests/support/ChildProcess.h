@@ -49,9 +49,11 @@ class ChildProcess {
 };
 
 // Runs a command to its end, with its output discarded; its exit code, or -1
-// when it could not run, was killed by a signal or took longer than `seconds`.
+// when it could not run, was killed by a signal or took longer than `seconds`
+// (a bound for a command that hangs, as long as the tests' patience with a
+// real window, not a time it must keep on a busy machine).
 int runCommand(const std::vector<std::string>& argv, const ChildProcess::EnvChanges& env = {},
-               double seconds = 10);
+               double seconds = 120);
 
 // A human-readable account of a waitpid status: "exit 0", "signal 11".
 std::string describeStatus(int status);

@@ -91,3 +91,21 @@ inline Hiding unmapped() {
             return s.xdotool({"windowmap", std::to_string(s.window())}) && s.waitUntilViewable();
           }};
 }
+
+// Marked hidden in the window manager's state (_NET_WM_STATE_HIDDEN) and
+// left mapped: what a window manager that keeps hidden windows mapped does.
+// The property is written from outside, as the window manager writes it.
+inline Hiding markedHidden() {
+  return {"MarkedHidden",
+          [](XSession& s) {
+            return runCommand({"xprop", "-display", s.display(), "-id", std::to_string(s.window()),
+                               "-f", "_NET_WM_STATE", "32a", "-set", "_NET_WM_STATE",
+                               "_NET_WM_STATE_HIDDEN"}) == 0 &&
+                   viewable(s);
+          },
+          [](XSession& s) {
+            return runCommand({"xprop", "-display", s.display(), "-id", std::to_string(s.window()),
+                               "-remove", "_NET_WM_STATE"}) == 0 &&
+                   s.waitUntilViewable();
+          }};
+}

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 
 #include "ChildProcess.h"
 
@@ -16,6 +17,24 @@ bool Image::anyNonBlack() const {
     if (v != 0) return true;
   }
   return false;
+}
+
+Image Image::fromPpm(const std::string& bytes) {
+  std::istringstream in(bytes);
+  std::string magic;
+  int w = 0, h = 0, maximum = 0;
+  in >> magic >> w >> h >> maximum;
+  Image image;
+  // One whitespace byte ends the header.
+  if (magic != "P6" || maximum != 255 || w <= 0 || h <= 0 || !in.get()) return image;
+  const std::size_t offset = static_cast<std::size_t>(in.tellg());
+  const std::size_t size = static_cast<std::size_t>(w) * h * 3;
+  if (bytes.size() < offset + size) return image;
+  image.width = w;
+  image.height = h;
+  image.rgb.assign(bytes.begin() + static_cast<std::ptrdiff_t>(offset),
+                   bytes.begin() + static_cast<std::ptrdiff_t>(offset + size));
+  return image;
 }
 
 bool Image::savePng(const std::string& path) const {

@@ -28,6 +28,10 @@ struct Image {
     return width == o.width && height == o.height && rgb == o.rgb;
   }
 
+  // The picture of a binary PPM file's bytes (P6, maximum 255); empty when
+  // they are not one.
+  static Image fromPpm(const std::string& bytes);
+
   // Writes a PNG (through a PPM and ImageMagick's convert); false on failure.
   bool savePng(const std::string& path) const;
 };

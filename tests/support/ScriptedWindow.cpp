@@ -30,11 +30,8 @@ void ScriptedWindow::show() {
   input().scale().windowShown();
   // Now on an output, the window learns the density at the next poll.
   if (!scaleKnownAtCreation_) {
-    ofWindowReport r;
-    r.kind = ofWindowReport::Framebuffer;
-    r.x = systemWidth_ * pixelScale_;
-    r.y = systemHeight_ * pixelScale_;
-    queue(r);
+    queue({Report::Framebuffer, static_cast<double>(systemWidth_ * pixelScale_),
+           static_cast<double>(systemHeight_ * pixelScale_)});
   }
 }
 
@@ -93,26 +90,27 @@ void ScriptedWindow::deliverQueued() {
   queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(n));
 }
 
-void ScriptedWindow::deliver(const Queued& queued) {
-  if (queued.action) {
-    queued.action();
-    return;
-  }
-  const ofWindowReport& r = queued.report;
-  if (ofDeliverReport(input(), r)) return;
+void ScriptedWindow::deliver(const Report& r) {
   switch (r.kind) {
-    case ofWindowReport::Resize:
+    case Report::Move: input().cursorMoved(r.x, r.y); break;
+    case Report::Button: input().mouseButton(r.code, r.pressed); break;
+    case Report::Enter: input().cursorEntered(true); break;
+    case Report::Leave: input().cursorEntered(false); break;
+    case Report::Scroll: input().scrolled(r.x, r.y); break;
+    case Report::Key: input().key(r.code, r.code, 0, r.pressed, r.repeat); break;
+    case Report::Resize:
       systemWidth_ = static_cast<int>(r.x);
       systemHeight_ = static_cast<int>(r.y);
       input().resized(systemWidth_, systemHeight_);
       reportFramebuffer(systemWidth_ * pixelScale_, systemHeight_ * pixelScale_);
       break;
-    case ofWindowReport::Framebuffer:
+    case Report::Framebuffer:
       reportFramebuffer(static_cast<int>(r.x), static_cast<int>(r.y));
       break;
-    case ofWindowReport::Iconify:
-      input().iconified(r.pressed != 0);
-      if (r.pressed) {
+    case Report::Minimise:
+    case Report::Restore:
+      input().iconified(r.kind == Report::Minimise);
+      if (r.kind == Report::Minimise) {
         restoredWidth_ = systemWidth_;
         restoredHeight_ = systemHeight_;
         systemWidth_ = systemHeight_ = 0;
@@ -123,62 +121,39 @@ void ScriptedWindow::deliver(const Queued& queued) {
       reportFramebuffer(systemWidth_ * pixelScale_, systemHeight_ * pixelScale_);
       input().resized(systemWidth_, systemHeight_);
       break;
-    case ofWindowReport::CloseRequest:
+    case Report::CloseRequest:
       shouldClose_ = true;
       input().closeRequested();
       break;
-    default: break;
+    case Report::Action: r.action(); break;
   }
 }
 
-void ScriptedWindow::queue(ofWindowReport report) { queue_.push_back({report, {}}); }
+void ScriptedWindow::queue(Report report) { queue_.push_back(std::move(report)); }
 
-namespace {
-ofWindowReport report(ofWindowReport::Kind kind, double x = 0, double y = 0) {
-  ofWindowReport r;
-  r.kind = kind;
-  r.x = x;
-  r.y = y;
-  return r;
-}
-}  // namespace
-
-void ScriptedWindow::queueMove(double x, double y) { queue(report(ofWindowReport::Move, x, y)); }
+void ScriptedWindow::queueMove(double x, double y) { queue({Report::Move, x, y}); }
 void ScriptedWindow::queueButton(int button, bool pressed) {
-  ofWindowReport r = report(ofWindowReport::Button);
-  r.button = button;
-  r.pressed = pressed;
-  queue(r);
+  queue({Report::Button, 0, 0, button, pressed});
 }
-void ScriptedWindow::queueEnter(bool entered) {
-  ofWindowReport r = report(ofWindowReport::Enter);
-  r.pressed = entered;
-  queue(r);
-}
-void ScriptedWindow::queueScroll(double x, double y) {
-  queue(report(ofWindowReport::Scroll, x, y));
-}
+void ScriptedWindow::queueEnter(bool entered) { queue({entered ? Report::Enter : Report::Leave}); }
+void ScriptedWindow::queueScroll(double x, double y) { queue({Report::Scroll, x, y}); }
 void ScriptedWindow::queueKey(int key, bool pressed, bool repeat) {
-  ofWindowReport r = report(ofWindowReport::Key);
-  r.key = r.keyCode = key;
-  r.pressed = pressed;
-  r.repeat = repeat;
-  queue(r);
+  queue({Report::Key, 0, 0, key, pressed, repeat});
 }
 void ScriptedWindow::queueResize(int width, int height) {
-  queue(report(ofWindowReport::Resize, width, height));
+  queue({Report::Resize, static_cast<double>(width), static_cast<double>(height)});
 }
 void ScriptedWindow::queueIconify(bool iconified) {
-  ofWindowReport r = report(ofWindowReport::Iconify);
-  r.pressed = iconified;
-  queue(r);
+  queue({iconified ? Report::Minimise : Report::Restore});
 }
-void ScriptedWindow::queueClose() { queue(report(ofWindowReport::CloseRequest)); }
+void ScriptedWindow::queueClose() { queue({Report::CloseRequest}); }
 void ScriptedWindow::queueFramesWanted(bool wanted) {
   queueAction([this, wanted] { framesWanted = wanted; });
 }
 void ScriptedWindow::queueAction(std::function<void()> action) {
-  queue_.push_back({report(ofWindowReport::None), std::move(action)});
+  Report r(Report::Action);
+  r.action = std::move(action);
+  queue(std::move(r));
 }
 
 int ScriptedWindow::count(Call call) const {

@@ -6,7 +6,6 @@
 
 #include "RecordingRenderer.h"
 #include "ofAppBaseWindow.h"
-#include "ofWindowReport.h"
 
 // A window without a display: it reports a size and a pixel factor, records
 // what the loop asks of it, and delivers queued window-system reports at its
@@ -83,18 +82,40 @@ class ScriptedWindow : public ofAppBaseWindow {
   }
 
  private:
-  // A window-system report, or an action of the test's own.
-  struct Queued {
-    ofWindowReport report;
+  // A report of the scripted window system, or an action of the test's own,
+  // as queued for the next poll. Each kind uses only its own fields.
+  struct Report {
+    enum Kind {
+      Move,          // x, y: the pointer's position, screen units
+      Button,        // code: the button; pressed: down or up
+      Enter,         // the pointer came into the window
+      Leave,         // and left it
+      Scroll,        // x, y: steps
+      Key,           // code: the key; pressed: down or up; repeat
+      Resize,        // x, y: the window's size, screen units
+      Framebuffer,   // x, y: the framebuffer's size, pixels
+      Minimise,      // the window was minimised
+      Restore,       // and restored
+      CloseRequest,  // the close button
+      Action,        // action
+    };
+    Report(Kind kind, double x = 0, double y = 0, int code = 0, bool pressed = false,
+           bool repeat = false)
+        : kind(kind), x(x), y(y), code(code), pressed(pressed), repeat(repeat) {}
+    Kind kind;
+    double x, y;
+    int code;
+    bool pressed;
+    bool repeat;
     std::function<void()> action;
   };
   void record(Call call) {
     if (recordCalls_ && calls.size() < calls.capacity()) calls.push_back(call);
   }
-  void deliver(const Queued& queued);
+  void deliver(const Report& report);
   // Delivers the queued reports, in order.
   void deliverQueued();
-  void queue(ofWindowReport report);
+  void queue(Report report);
   // The window's framebuffer in pixels, reported to the pixel-factor rule.
   void reportFramebuffer(int width, int height);
 
@@ -107,5 +128,5 @@ class ScriptedWindow : public ofAppBaseWindow {
   bool scaleKnownAtCreation_;
   bool shouldClose_ = false;
   bool recordCalls_ = true;
-  std::vector<Queued> queue_;
+  std::vector<Report> queue_;
 };

@@ -16,9 +16,12 @@
 
 // Three in four lit pixels at least are exactly a rung of `ladder`, and
 // each of its first `rungs` rungs above black is on one lit pixel in a
-// hundred at least: a blend rounded otherwise than in 8 bits, one product
+// thousand at least: a blend rounded otherwise than in 8 bits, one product
 // at a time, moves them all. (Between the rungs lie the edges that
-// multisampling mixes.)
+// multisampling mixes: 10 to 11 % of the lit pixels.) How many pixels a rung
+// has depends on where the squares fell: over 48 never-moved frames (Linux,
+// and Wine on two busy cores) the fifth had 1.0 to 2.1 % of them, while
+// the fifth rung of a blend rounded once (46, not 47) had 0.004 % at most.
 inline testing::AssertionResult onTheLadder(const Image& image, const std::vector<Rgb>& ladder,
                                             std::size_t rungs) {
   if (ladder.size() <= rungs) return testing::AssertionFailure() << "a ladder that short";
@@ -37,7 +40,7 @@ inline testing::AssertionResult onTheLadder(const Image& image, const std::vecto
   bool seen = true;
   std::string counts;
   for (std::size_t n = 1; n <= rungs; ++n) {
-    seen = seen && count[n] * 100 >= lit;
+    seen = seen && count[n] * 1000 >= lit;
     counts += " " + toString(ladder[n]) + ": " + std::to_string(count[n]);
   }
   if (seen && exact * 4 >= lit * 3) return testing::AssertionSuccess();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Emulator.h"
+#include "EndTime.h"
 #include "XSession.h"
 
 // The real program in a real window, for the test binaries that run it (the
@@ -52,6 +53,26 @@ inline testing::AssertionResult exitsCleanly(ChildProcess& app, double seconds) 
   }
   return testing::AssertionFailure()
          << describeStatus(*status) << "\nstdout: [" << out << "]\nstderr: [" << err << "]";
+}
+
+// Every stop ends the run within this much of the program's own time,
+// whatever the window's state.
+constexpr double stopSeconds = 0.5;
+
+// `app`, asked to stop since `end` started, ends within `limit` seconds of
+// its own time (EndTime: the machine's queue for the processors left out,
+// the limit times the build's factor) with exit status 0, having written
+// nothing. It is waited for as long as any state.
+inline testing::AssertionResult endsCleanlyWithin(ChildProcess& app, EndTime& end,
+                                                  double limit = stopSeconds) {
+  const std::optional<double> own = end.ownSeconds(patienceSeconds);
+  if (!own) return testing::AssertionFailure() << "still running after " << patienceSeconds << " s";
+  const double allowed = limit * EndTime::ownTimeFactor();
+  if (*own > allowed) {
+    return testing::AssertionFailure() << "ended after " << *own << " s of its own time, over the "
+                                       << allowed << " s allowed: " << end.describe();
+  }
+  return exitsCleanly(app, 0);
 }
 
 // The command that starts the program: SWARM_BINARY, under its emulator

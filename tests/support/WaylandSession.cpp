@@ -1,17 +1,6 @@
 #include "WaylandSession.h"
 
-#include <cstdlib>
-
 #include "XSession.h"
-
-// Set by the build: where Debian's Wayland build of GLFW was unpacked (empty
-// when the system's GLFW serves Wayland itself), and whether that GLFW is 3.4.
-#ifndef SWARM_WAYLAND_GLFW_LIBDIR
-#define SWARM_WAYLAND_GLFW_LIBDIR ""
-#endif
-#ifndef SWARM_WAYLAND_GLFW_3_4
-#define SWARM_WAYLAND_GLFW_3_4 0
-#endif
 
 WaylandSession::~WaylandSession() {
   // The program first, so it does not see its compositor go; then weston,
@@ -21,8 +10,6 @@ WaylandSession::~WaylandSession() {
   client_.reset();
   server_.stop();
 }
-
-bool WaylandSession::decorationsHaveCloseButton() { return SWARM_WAYLAND_GLFW_3_4 != 0; }
 
 testing::AssertionResult WaylandSession::start(int scale, int lockAfterSeconds) {
   if (!server_.start()) return testing::AssertionFailure() << "Xvfb did not start";
@@ -78,13 +65,5 @@ bool WaylandSession::launch(const std::string& binary, ChildProcess::EnvChanges 
   env["DISPLAY"] = display();
   env["WAYLAND_DISPLAY"] = compositor_.socketName();
   env["XDG_RUNTIME_DIR"] = compositor_.runtimeDir();
-  useWaylandGlfw(env);
   return app_.start({binary}, env);
-}
-
-void WaylandSession::useWaylandGlfw(ChildProcess::EnvChanges& env) {
-  const std::string libDir = SWARM_WAYLAND_GLFW_LIBDIR;
-  if (libDir.empty()) return;
-  const char* inherited = std::getenv("LD_LIBRARY_PATH");
-  env["LD_LIBRARY_PATH"] = libDir + (inherited && *inherited ? ":" + std::string(inherited) : "");
 }

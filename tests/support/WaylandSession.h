@@ -15,9 +15,7 @@
 // one program run on weston with WAYLAND_DISPLAY, XDG_RUNTIME_DIR and
 // DISPLAY all set, as in a GNOME or KDE session. Input goes through
 // xdotool to weston's X window, which passes it on to its clients; captures
-// read what weston composites. On a system whose GLFW has no Wayland
-// backend of its own, the program loads Debian's Wayland build of GLFW,
-// unpacked by the test build, through LD_LIBRARY_PATH.
+// read what weston composites.
 class WaylandSession {
  public:
   // weston's output in pixels whatever the scale: room for a 1024 x 768
@@ -40,10 +38,6 @@ class WaylandSession {
   XClient& x() { return *client_; }
   WestonServer& compositor() { return compositor_; }
 
-  // Whether the GLFW that serves Wayland draws decorations with a close
-  // button (GLFW 3.4 through libdecor); GLFW 3.3 draws plain borders.
-  static bool decorationsHaveCloseButton();
-
   // Runs xdotool with these arguments on the session's X display; true on exit 0.
   bool xdotool(const std::vector<std::string>& args);
   // Moves the pointer to (x, y) of weston's window (pixels) and waits until
@@ -54,8 +48,6 @@ class WaylandSession {
 
   // Starts the program as a Wayland client of the session's weston.
   bool launch(const std::string& binary, ChildProcess::EnvChanges env = {});
-  // Makes a program started with `env` run on the GLFW that serves Wayland.
-  static void useWaylandGlfw(ChildProcess::EnvChanges& env);
   ChildProcess& app() { return app_; }
 
   // What weston shows now, its whole output; empty when it cannot be read.

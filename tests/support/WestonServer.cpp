@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "Clock.h"
+#include "XSession.h"
 
 namespace {
 
@@ -50,8 +51,8 @@ XClient::WindowId WestonServer::findWindow(const std::string& xDisplay) {
   return std::strtoul(search.out().c_str(), nullptr, 10);
 }
 
-bool WestonServer::start(const std::string& xDisplay, XClient& x, int scale, int width, int height,
-                         double seconds) {
+bool WestonServer::start(const std::string& xDisplay, XClient& x, int scale, int width,
+                         int height) {
   if (process_.running()) return false;
   const char* tmp = std::getenv("TMPDIR");
   std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/swarm-weston-XXXXXX";
@@ -72,7 +73,7 @@ bool WestonServer::start(const std::string& xDisplay, XClient& x, int scale, int
   // Ready once the socket is there and the desktop shell has painted the
   // background into weston's X window: clients then find a shell.
   const std::string socket = dir + "/" + socketName_;
-  const double deadline = now() + seconds;
+  const double deadline = now() + patienceSeconds;
   while (now() < deadline && process_.alive()) {
     if (!window_ && std::filesystem::exists(socket)) window_ = findWindow(xDisplay);
     if (window_) {

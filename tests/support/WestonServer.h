@@ -25,9 +25,8 @@ class WestonServer {
   // Starts weston on the X display `xDisplay` with an output of `width` x
   // `height` screen units at `scale` pixels per unit, and waits until its
   // socket exists and its X window, read through `x`, shows the desktop,
-  // for at most `seconds`; false on failure (see log()).
-  bool start(const std::string& xDisplay, XClient& x, int scale, int width, int height,
-             double seconds = 20);
+  // for at most the tests' patience; false on failure (see log()).
+  bool start(const std::string& xDisplay, XClient& x, int scale, int width, int height);
   // Before start: the screen locks after `seconds` without input, its
   // output faded to black (0: never, the default).
   void lockWhenIdle(int seconds) { lockAfterSeconds_ = seconds; }

@@ -4,6 +4,7 @@
 
 #include "Harness.h"
 #include "ofApp.h"
+#include "ofGraphics.h"
 
 namespace {
 using Op = RecordingRenderer::Op;
@@ -98,4 +99,12 @@ TEST(SwarmDraw, EveryFrameIsClearedAndDrawnAlsoWhileTheSwarmIsFrozen) {
   EXPECT_EQ(r.calls[1].b, 768);
   EXPECT_EQ(r.calls[2].op, Op::Clear);
   EXPECT_EQ(r.calls[3].op, Op::SetupScreen);
+}
+
+// Until the application sets one, the background is opaque grey 200.
+TEST(DrawingDefaults, TheBackgroundIsOpaqueGrey200) {
+  const ofColor grey{200, 200, 200, 255};
+  Harness harness;
+  EXPECT_EQ(harness.window->recorder.getBackgroundColor(), grey);
+  EXPECT_EQ(ofGetBackgroundColor(), grey);
 }

@@ -142,7 +142,8 @@ TEST(Entry, TwoRunsStartWithDifferentSquares) {
   for (std::string& squares : firstSquares) {
     ChildProcess run;
     ASSERT_TRUE(run.start(argv));
-    const auto status = run.wait(30);
+    // A bound for a run that hangs, not a time it must keep.
+    const auto status = run.wait(120);
     ASSERT_TRUE(status && exitCode(*status) == 0)
         << (status ? describeStatus(*status) : "still running") << "\n"
         << run.err();

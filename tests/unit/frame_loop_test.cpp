@@ -180,8 +180,43 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{"ExitRequest", [](ScriptedWindow&) { ofExit(0); }, 0, 0},
         // A backend that cannot go on asks through its window's input.
         StopCase{"BackendFailure",
-                 [](ScriptedWindow& w) { w.queueAction([&w] { w.input().runFailed(1); }); }, 1, 0}),
+                 [](ScriptedWindow& w) { w.queueAction([&w] { w.input().backendFailed(1); }); }, 1,
+                 0}),
     stopCaseName);
+
+// Two stops in one poll: exit still runs once; a close request closes the
+// window only while nothing else has stopped the run; a later stop sets the
+// status, except over a backend's failure.
+TEST(StopsInOnePoll, TheWindowClosesOnlyForACloseRequestAlone) {
+  using Trigger = void (*)(ScriptedWindow&);
+  const Trigger escape = [](ScriptedWindow& w) { w.queueKey(OF_KEY_ESC, true); };
+  const Trigger close = [](ScriptedWindow& w) { w.queueClose(); };
+  const Trigger exitWith3 = [](ScriptedWindow& w) { w.queueAction([] { ofExit(3); }); };
+  const Trigger fail = [](ScriptedWindow& w) {
+    w.queueAction([&w] { w.input().backendFailed(1); });
+  };
+  struct Case {
+    const char* name;
+    Trigger first, second;
+    int status, closes;
+  };
+  for (const Case& c :
+       {Case{"CloseThenClose", close, close, 0, 1}, Case{"CloseThenExit", close, exitWith3, 3, 0},
+        Case{"EscapeThenClose", escape, close, 0, 0},
+        Case{"EscapeThenExit", escape, exitWith3, 3, 0},
+        Case{"FailureThenEscape", fail, escape, 1, 0}}) {
+    SCOPED_TRACE(c.name);
+    ScriptedRun run;
+    run.at("draw", 2, [&] {
+      c.first(*run.window);
+      c.second(*run.window);
+    });
+    EXPECT_EQ(run(), c.status);
+    EXPECT_EQ(run.journal->count("exit"), 1);
+    EXPECT_EQ(run.journal->count("draw"), 2);
+    EXPECT_EQ(run.window->count(Call::Close), c.closes);
+  }
+}
 
 TEST(WindowSetup, ReportsWhetherTheWindowCameUp) {
   for (bool fail : {false, true}) {

@@ -2,6 +2,8 @@
 // nothing and hands back no pixels while it is lost, and once the browser
 // gives the context back it draws the same swarm as before, exactly.
 "use strict";
+// Set on the page's window by the functions below that the page runs.
+/* global statusSeen, loser */
 
 const test = require("node:test");
 const assert = require("node:assert");
@@ -92,6 +94,86 @@ test("lost and restored through WEBGL_lose_context: paused, then the same swarm 
 
     assert.deepStrictEqual(await page.evaluate(() => statusSeen), [paused, running, paused, running]);
     assert.deepStrictEqual(messages.filter((m) => m !== browserLine), [], "the page's console");
+  }));
+
+// The loss and the return with no animation frame between them, as a busy
+// machine can bring them (a crashed GPU process under load did): the page's
+// animation frames are held back from before the loss until after the
+// return. The frame after it must be drawn with the objects made again, so
+// the console stays silent and the context records no error.
+test("lost and restored between two frames: silent, paused then running, the same swarm", () =>
+  web.withPage({ console: true }, async ({ page, messages }) => {
+    await web.started(page);
+    await watchStatus(page);
+    const before = await web.readPixels(page);
+    const at = await page.evaluate(
+      (patience) =>
+        new Promise((done, fail) => {
+          const canvas = document.getElementById("canvas");
+          const loser = canvas.getContext("webgl").getExtension("WEBGL_lose_context");
+          const at = {};
+          const raf = window.requestAnimationFrame;
+          const held = [];
+          const release = () => {
+            window.requestAnimationFrame = raf;
+            held.forEach((f) => raf(f));
+          };
+          window.requestAnimationFrame = (f) => held.push(f);
+          const timer = setTimeout(() => {
+            release();
+            fail(new Error(`no loss and return within ${patience} ms: ${JSON.stringify(at)}`));
+          }, patience);
+          canvas.addEventListener("webglcontextlost", () => {
+            at.lost = swarm.frames();
+            // The browser lets a context be restored once its loss event is over.
+            setTimeout(() => loser.restoreContext());
+          }, { once: true });
+          canvas.addEventListener("webglcontextrestored", () => {
+            at.restored = swarm.frames();
+            clearTimeout(timer);
+            release();
+            done(at);
+          }, { once: true });
+          loser.loseContext();
+        }),
+      web.patienceMs
+    );
+    assert.strictEqual(at.restored, at.lost, "a frame ran between the loss and the return");
+    const after = await checkBack(page, "restored-between-frames", true);
+    assert.ok(web.sameRgb(before, after), "the swarm changed over the loss");
+    const error = await page.evaluate(() => document.getElementById("canvas").getContext("webgl").getError());
+    assert.strictEqual(error, 0, "an error recorded by the context");
+    assert.deepStrictEqual(await page.evaluate(() => statusSeen), [paused, running]);
+    assert.deepStrictEqual(messages.filter((m) => m !== browserLine), [], "the page's console");
+  }));
+
+// Where the graphics cannot be made again in the restored context (here a
+// fragment shader that no longer compiles), the run ends with status 1 and
+// the line that says so, after the compiler's own.
+test("a restore that fails ends the run with status 1 and says why", () =>
+  web.withPage({ console: true }, async ({ page, messages }) => {
+    await web.started(page);
+    await page.evaluate(() => {
+      const shaderSource = WebGLRenderingContext.prototype.shaderSource;
+      WebGLRenderingContext.prototype.shaderSource = function (shader, source) {
+        return shaderSource.call(this, shader, source.replace("= vColor", "= vColour"));
+      };
+      const canvas = document.getElementById("canvas");
+      const loser = canvas.getContext("webgl").getExtension("WEBGL_lose_context");
+      canvas.addEventListener("webglcontextlost", () => setTimeout(() => loser.restoreContext()), { once: true });
+      loser.loseContext();
+    });
+    await web.until(page, () => swarm.ended !== null, null, "the end of the run");
+    assert.strictEqual(await page.evaluate(() => swarm.ended), 1);
+    assert.strictEqual(await page.$eval("#status", (e) => e.textContent),
+      "The swarm has stopped after an error (status 1). Reload the page to start it again.");
+    const failed = "error: [ error ] ofAppWebWindow: couldn't make the graphics again after the browser restored them";
+    await web.consoleShows(messages, [{ test: (line) => line === failed }]);
+    // The compiler's message may take several lines, in each engine's words.
+    const lines = messages.filter((m) => m !== browserLine);
+    assert.match(lines[0], /^error: \[ error \] ofWebGLRenderer: couldn't compile the fragment shader: /);
+    assert.strictEqual(lines[lines.length - 1], failed, `the page's console: ${lines.join(" | ")}`);
+    assert.ok(lines.some((m) => /^error: \[ error \] ofWebGLRenderer: couldn't link the shaders: /.test(m)));
   }));
 
 const crash = "its GPU process is crashed through CDP (Browser.crashGpuProcess), which only Chromium has";

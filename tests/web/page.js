@@ -15,8 +15,10 @@ const pageDir = process.env.SWARM_PAGE_DIR;
 const workDir = process.env.SWARM_PAGE_WORK || path.join(require("node:os").tmpdir(), "swarm-page");
 const chromium = process.env.SWARM_CHROMIUM || "/usr/bin/chromium";
 const engine = process.env.SWARM_PAGE_ENGINE || "chromium";
-// Every wait polls a condition and gives up after this long.
-const patienceMs = 60000;
+// Every wait polls a condition and gives up after this long: the desktop
+// tests' one patience, reached only when something is wrong, since a busy
+// machine may take seconds over a frame. No wait times the page.
+const patienceMs = 120000;
 
 const mimeTypes = {
   ".html": "text/html; charset=utf-8",
@@ -166,10 +168,15 @@ async function consoleShows(messages, patterns) {
   }
 }
 
-// Waits until the program has drawn `count` more frames.
+// Waits until the program has drawn `count` more frames, for as long as it
+// draws: only a whole patience without a new frame gives up.
 async function frames(page, count) {
-  const now = await page.evaluate(() => swarm.frames());
-  await until(page, (n) => swarm.frames() >= n, now + count, `${count} frames`);
+  let seen = await page.evaluate(() => swarm.frames());
+  const target = seen + count;
+  while (seen < target) {
+    await until(page, (n) => swarm.frames() > n, seen, `a frame after frame ${seen} (${count} frames awaited)`);
+    seen = await page.evaluate(() => swarm.frames());
+  }
 }
 
 // Waits until the pointer hook reads (x, y), drawing-area pixels; resolves

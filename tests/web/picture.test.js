@@ -21,6 +21,27 @@ test("the never-moved swarm stands still in pure green", () =>
     assert.strictEqual(px.tinted(later), 0, "pixels with red or blue");
   }));
 
+// Antialiased, as the desktop's 4x multisampling is: a square's edge across
+// a pixel covers part of it, which blends to a value between two layer
+// counts. Without it every pixel would show a whole count of layers, one
+// of the ladder's values.
+test("the context is antialiased: squares' edges blend between layer counts", () =>
+  web.withPage({}, async ({ page }) => {
+    await web.started(page);
+    const attributes = await page.evaluate(() => document.getElementById("canvas").getContext("webgl").getContextAttributes());
+    assert.strictEqual(attributes.antialias, true, "the context's antialias");
+    const image = await web.readPixels(page);
+    const ladder = new Set([0, 10, 20, 29, 38, 47, 55, 63, 71]);
+    let between = 0;
+    let few = 0;
+    for (let i = 1; i < image.rgba.length; i += 4) {
+      if (image.rgba[i] > 71) continue;
+      ++few;
+      if (!ladder.has(image.rgba[i])) ++between;
+    }
+    assert.ok(between > few * 0.01, `${between} of ${few} pixels of up to 8 layers between two counts`);
+  }));
+
 test("the swarm streams toward the pointer in the colour of its place", () =>
   web.withPage({}, async ({ page }) => {
     await web.started(page);

@@ -57,3 +57,35 @@ for (const c of cases) {
       assert.ok(web.litPixels(frame) > width * height * 0.3, "squares drawn at the new size");
     }));
 }
+
+// Where the viewport is narrower than the frame asks, the page lays the
+// canvas out narrower, and the first frame is already drawn at that size:
+// the sizes are recorded at the first animation frame after it, before the
+// size observer's report could reach the program.
+function recordFirstFrame() {
+  const watch = () => {
+    if (!window.swarm || swarm.frames() < 1) {
+      requestAnimationFrame(watch);
+      return;
+    }
+    const canvas = document.getElementById("canvas");
+    const box = canvas.getBoundingClientRect();
+    window.firstFrame = {
+      frame: swarm.frames(),
+      app: [swarm.width(), swarm.height()],
+      buffer: [canvas.width, canvas.height],
+      laidOut: [Math.round(box.width * devicePixelRatio), Math.round(box.height * devicePixelRatio)],
+    };
+  };
+  requestAnimationFrame(watch);
+}
+
+test("a viewport narrower than the frame: the first frame at the canvas's laid-out size", () =>
+  web.withPage({ width: 600, setUp: recordFirstFrame }, async ({ page }) => {
+    await web.started(page);
+    const first = await (await web.until(page, () => window.firstFrame, null, "the first frame")).jsonValue();
+    assert.strictEqual(first.frame, 1, `sizes recorded after frame ${first.frame}, not the first`);
+    assert.ok(first.laidOut[0] < 1024, `laid out ${first.laidOut} in a 600 px viewport`);
+    assert.deepStrictEqual(first.app, first.laidOut, "ofGetWidth() and ofGetHeight() at the first frame");
+    assert.deepStrictEqual(first.buffer, first.laidOut, "the buffer at the first frame");
+  }));

@@ -109,3 +109,30 @@ for (const { ratio, point, setUp, how = "" } of ratios) {
       assert.deepStrictEqual(seen.filter((v) => v < 75), [0, 10, 20, 29, 38, 47, 55, 63, 71], `interior greens ${seen}`);
     }));
 }
+
+// Chromium emulating a ratio (CDP's device metrics, the browser itself at
+// ratio 1) counts a canvas's device pixels as its CSS size: that count is
+// not taken, and the drawing area stays 1024 x 768 device pixels. The
+// tests' own size observer reports after the page's first one; two frames
+// later the program has had it.
+const emulation = "the device emulation of Chromium's CDP";
+test("under Chromium's emulation of ratio 3, whose count of device pixels is the CSS size",
+  web.exempt({ firefox: emulation, webkit: emulation }), () =>
+    web.withPage({ deviceScaleFactor: 3 }, async ({ page }) => {
+      await web.started(page);
+      const seen = await page.evaluate(() => new Promise((done) => {
+        new ResizeObserver(([entry]) => done(entry.devicePixelContentBoxSize[0].inlineSize))
+          .observe(document.getElementById("canvas"), { box: "device-pixel-content-box" });
+      }));
+      await web.frames(page, 2);
+      const sizes = await page.evaluate(() => {
+        const canvas = document.getElementById("canvas");
+        const box = canvas.getBoundingClientRect();
+        return { buffer: [canvas.width, canvas.height], app: [swarm.width(), swarm.height()],
+                 css: [box.width, box.height] };
+      });
+      assert.ok(Math.abs(seen - sizes.css[0]) < 1, `a count of ${seen} device pixels: not the emulation under test`);
+      assert.deepStrictEqual(sizes.buffer, [1024, 768]);
+      assert.deepStrictEqual(sizes.app, [1024, 768]);
+      assert.ok([0, 1].every((i) => Math.abs(sizes.css[i] * 3 - sizes.buffer[i]) <= 1), JSON.stringify(sizes));
+    }));

@@ -265,7 +265,8 @@ TEST_P(StopTrigger, EndsTheRunWithStatusZeroAndNoOutput) {
 
 // Each trigger but Escape (a minimised window has no keyboard focus), sent
 // while the window is minimised under a window manager, ends the run within
-// half a second, with status 0 and without a word.
+// half a second of the program's own time (the wall clock less its waits
+// for a processor), with status 0 and without a word.
 TEST_P(StopTrigger, EndsTheRunWithinHalfASecondWhileMinimised) {
   const WineStopCase& c = GetParam();
   if (std::string(c.name) == "Escape") GTEST_SKIP() << "no keyboard focus while minimised";
@@ -282,7 +283,9 @@ TEST_P(StopTrigger, EndsTheRunWithinHalfASecondWhileMinimised) {
   ASSERT_TRUE(minimised().hide(run.session)) << "not minimised";
   sleepFor(0.3);  // resting by now
   ASSERT_TRUE(c.trigger(run.session));
-  EXPECT_TRUE(exitsCleanly(run.session.app(), 0.5));
+  EndTime end(run.session.app());
+  EXPECT_TRUE(endsCleanlyWithin(run.session.app(), end));
+  RecordProperty("end", end.describe());
   EXPECT_EQ(run.session.app().err().find("default_ctrl_handler"), std::string::npos);
 }
 

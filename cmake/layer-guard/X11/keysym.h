@@ -1,0 +1,3 @@
+// The program (src/) is written against the framework's interface alone
+// (ofMain.h): the window system and GL are the framework's backends' own.
+#error "src/ may not include X11/keysym.h: use the framework (ofMain.h)"
