@@ -15,7 +15,6 @@
 
 #include "SwarmRun.h"
 #include "Troubleshooting.h"
-#include "WaylandSession.h"
 
 namespace {
 // A socket that takes connections and never says a word: on TCP at the X
