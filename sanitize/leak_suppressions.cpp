@@ -2,8 +2,9 @@
 //
 // The window and its GL context stay alive until the process ends, as the
 // window system's own shutdown is left to the end of the process. Mesa's
-// GLX library keeps its per-display and per-context state until then, and
-// newer Mesa releases still hold it when the leak check runs. That memory
+// GLX library and its driver library (libgallium-VERSION.so from Mesa 25,
+// Debian 13's) keep their per-display and per-context state until then,
+// and newer Mesa releases still hold it when the leak check runs. That memory
 // belongs to the GL implementation, not to this program. Likewise on
 // Wayland with GLFW 3.4: libdecor's decoration plugin reads the desktop's
 // settings over D-Bus and its fonts through fontconfig, and both libraries
@@ -12,6 +13,7 @@
 // drops the one before unreleased: mutter sends more than one keymap.
 extern "C" __attribute__((used, visibility("default"))) const char* __lsan_default_suppressions() {
   return "leak:libGLX_mesa.so\n"
+         "leak:libgallium-\n"
          "leak:libfontconfig.so\n"
          "leak:libdbus-1.so\n"
          "leak:libxkbcommon.so\n";

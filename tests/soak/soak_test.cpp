@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -208,12 +209,15 @@ class Soak {
   // Down to 1 x 1 and back with the pointer inside, the swarm moving; done
   // once a frame at full size is drawn and one more after it (the frame
   // under way may still be of the old size), so that the next sample sees
-  // the program at full size.
+  // the program at full size. How soon the frame follows a resize is the
+  // resize tests' to judge: here the tiny frames pile up faster than a busy
+  // machine lets the test count them, so any number of them may come first.
   bool resize() {
     return moves("0.02", {{width / 2, height / 2}}) &&
            s_.xdotool({"windowsize", window(), "1", "1", "sleep", "0.1", "windowsize", window(),
                        std::to_string(width), std::to_string(height)}) &&
-           s_.waitForFrameOfSize(width, height, changeFrames) && s_.waitForFrames(1);
+           s_.waitForFrameOfSize(width, height, std::numeric_limits<long>::max() / 2) &&
+           s_.waitForFrames(1);
   }
 
   bool unmapAndMap() {
