@@ -1,8 +1,12 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <optional>
 #include <string>
 
+#include "ChildProcess.h"
 #include "Image.h"
 
 // Reading a compositor's whole output: where the program's drawing area
@@ -77,4 +81,19 @@ inline void blackOutCursor(Image& image, int x, int y, int scale) {
       std::fill_n(&image.rgb[(static_cast<std::size_t>(cy) * image.width + cx) * 3], 3, 0);
     }
   }
+}
+
+// Why no 1024 x 768 drawing area was found: what the squares covered last
+// (`seen`), and how the program ended where it has.
+inline testing::AssertionResult noDrawingArea(const Area& seen, ChildProcess& app) {
+  testing::AssertionResult failure = testing::AssertionFailure();
+  if (seen.width > 0) {
+    failure << "the squares cover " << describe(seen) << ", not a 1024 x 768 drawing area";
+  } else {
+    failure << "no squares shown";
+  }
+  if (const std::optional<int> status = app.wait(0)) {
+    failure << "; the program ended: " << describeStatus(*status);
+  }
+  return failure << "\nstderr: [" << app.err() << "]";
 }

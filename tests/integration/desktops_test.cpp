@@ -118,17 +118,8 @@ struct DesktopRun {
       }
       sleepFor(0.03);
     }
-    testing::AssertionResult failure = testing::AssertionFailure();
-    if (seen.width > 0) {
-      failure << "the squares cover " << describe(seen) << ", not a 1024 x 768 drawing area";
-    } else {
-      failure << "no squares shown";
-    }
     save(session->capture(), "start");
-    if (const std::optional<int> status = app().wait(0)) {
-      failure << "; the program ended: " << describeStatus(*status);
-    }
-    return failure << "\nstderr: [" << app().err() << "]\ncompositor: " << session->log();
+    return noDrawingArea(seen, app()) << "\ncompositor: " << session->log();
   }
 
   // The drawing area as the desktop shows it now, the cursor blacked out

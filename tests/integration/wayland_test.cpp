@@ -67,17 +67,8 @@ struct WaylandRun {
       }
       sleepFor(0.03);
     }
-    testing::AssertionResult failure = testing::AssertionFailure();
-    if (seen.width > 0) {
-      failure << "the squares cover " << describe(seen) << ", not a 1024 x 768 drawing area";
-    } else {
-      failure << "no squares shown";
-    }
     save(session.capture(), "start");
-    if (const std::optional<int> status = session.app().wait(0)) {
-      failure << "; the program ended: " << describeStatus(*status);
-    }
-    return failure << "\nstderr: [" << session.app().err() << "]";
+    return noDrawingArea(seen, session.app());
   }
 
   // The drawing area as weston shows it now, with the cursor blacked out:
