@@ -2,10 +2,12 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Harness.h"
+#include "ofDrawingLimit.h"
 
 namespace {
 using Lines = std::vector<std::string>;
@@ -223,6 +225,68 @@ TEST(WindowSize, FollowsResizesInPixels) {
     EXPECT_EQ(viewports[1].a, w);
     EXPECT_EQ(viewports[1].b, hgt);
   }
+}
+
+// A window larger than the graphics can draw is drawn at their limit: the
+// resize event, the frame's size and the viewport agree on it, in pixels at
+// either pixel factor; a side without a limit follows the window.
+TEST(WindowSize, BeyondTheDrawingLimitIsDrawnAtTheLimit) {
+  const struct {
+    int k;
+    ofPixelScale::Size limit;
+    int width, height;  // screen units
+    int drawnWidth, drawnHeight;
+  } cases[] = {
+      {1, {4096, 2048}, 40000, 30000, 4096, 2048},
+      {2, {4096, 2048}, 3000, 3000, 4096, 2048},
+      {1, {0, 2048}, 65535, 65535, 65535, 2048},
+      {1, {4096, 2048}, 800, 600, 800, 600},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "k=" << c.k << " " << c.width << "x" << c.height);
+    Harness h(1024, 768, c.k);
+    h.window->input().limit().set(c.limit);
+    auto journal = startTracingApp(h)->journal();
+    journal->log.clear();
+    h.window->queueResize(c.width, c.height);
+    h.window->recorder.reset();
+    h.frames(2);
+    // The frame under way when the report came, then the resize and the
+    // frame after it.
+    const std::string drawn =
+        "0 0 " + std::to_string(c.drawnWidth) + "x" + std::to_string(c.drawnHeight);
+    ASSERT_EQ(journal->log.size(), 5u);
+    EXPECT_EQ(Lines(journal->log.begin() + 2, journal->log.end()),
+              (Lines{"windowResized " + std::to_string(c.drawnWidth) + " " +
+                         std::to_string(c.drawnHeight),
+                     "update " + drawn, "draw " + drawn}));
+    const auto viewports = h.window->recorder.only(Op::Viewport);
+    ASSERT_EQ(viewports.size(), 2u);
+    EXPECT_EQ(viewports[1].a, c.drawnWidth);
+    EXPECT_EQ(viewports[1].b, c.drawnHeight);
+  }
+}
+
+// The window system is asked to bring a window back within the limit (in
+// screen units) once for each size it grows to, so that one that keeps the
+// window large is not asked at every report.
+TEST(DrawingLimit, AsksBackOncePerSizePastTheLimit) {
+  using Size = ofPixelScale::Size;
+  ofDrawingLimit limit;
+  limit.set({4096, 2048});
+  const auto asked = [&](Size window, int k) -> std::string {
+    const std::optional<Size> s = limit.shrink(window, k);
+    return s ? std::to_string(s->width) + "x" + std::to_string(s->height) : "-";
+  };
+  EXPECT_EQ(asked({3000, 3000}, 2), "2048x1024");
+  EXPECT_EQ(asked({3000, 3000}, 2), "-");
+  EXPECT_EQ(asked({3001, 3000}, 2), "2048x1024");
+  EXPECT_EQ(asked({1000, 3000}, 2), "1000x1024");
+  EXPECT_EQ(asked({1000, 500}, 2), "-");
+  EXPECT_EQ(asked({3000, 3000}, 2), "2048x1024");
+  EXPECT_EQ(asked({5000, 100}, 1), "4096x100");
+  limit.set({0, 0});
+  EXPECT_EQ(asked({65535, 65535}, 1), "-");
 }
 
 // Minimised, the drawing area keeps its size: GLFW on Windows reports a
