@@ -41,15 +41,16 @@ TEST_P(HugeWindow, KeepsDrawingSilentlyAndEndsWithZero) {
   const std::string side = std::to_string(c.side);
   ASSERT_TRUE(
       run.session.xdotool({"windowsize", std::to_string(run.session.window()), side, side}));
-  // Grown (without a window manager to the very size asked for, under
-  // openbox within the limit), then drawn a few times.
+  // Grown, then drawn a few times: under openbox within the limit; without
+  // a window manager to the very size asked for, which the program may have
+  // asked back to its limit before the test sees it.
   int width = 0, height = 0;
   ASSERT_TRUE(waitUntil(run.session, [&](XSession& s) {
     const auto g = s.x().geometry(s.window());
-    if (!g || g->width <= 1024) return false;
+    if (!g || g->width <= 1024 || g->height <= 768) return false;
     width = g->width;
     height = g->height;
-    return c.windowManager || (width == c.side && height == c.side);
+    return true;
   })) << "the window never grew";
   if (c.windowManager) {
     EXPECT_LT(width, c.side);
