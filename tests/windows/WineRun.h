@@ -188,7 +188,8 @@ inline std::string WineRun::account() {
                   : std::string("the process started still runs"))
        << "\nstdout: [" << session.app().out() << "]\nstderr: [" << session.app().err()
        << "]\nX windows:\n"
-       << session.x().describeWindows() << "processes of the prefix:\n"
+       << (session.display().empty() ? std::string("no X server\n") : session.x().describeWindows())
+       << "processes of the prefix:\n"
        << winePrefixProcesses();
   return text.str();
 }
