@@ -5,6 +5,8 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/Xdamage.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -97,6 +99,32 @@ XClient::WindowId XClient::findWindowWith(const char* property, const std::strin
     }
   }
   return 0;
+}
+
+std::string XClient::describeWindows() {
+  std::string lines;
+  for (const WindowId window : topLevelWindows()) {
+    const std::optional<Geometry> g = geometry(window);
+    // Wine's windows of no size (an IME's, a message window's) say nothing.
+    if (g && !g->viewable && g->width <= 1 && g->height <= 1) continue;
+    std::string windowClass = textProperty(window, "WM_CLASS").value_or("-");
+    std::replace(windowClass.begin(), windowClass.end(), '\0', '/');
+    const std::vector<unsigned long> pid = cardinals(window, "_NET_WM_PID");
+    char line[128];
+    std::snprintf(line, sizeof line, "0x%lx", window);
+    lines += std::string(line) + " class " + windowClass + " name \"" +
+             textProperty(window, "WM_NAME").value_or("-") + "\" pid " +
+             (pid.empty() ? std::string("-") : std::to_string(pid[0]));
+    if (g) {
+      std::snprintf(line, sizeof line, " %dx%d+%d+%d %s", g->width, g->height, g->x, g->y,
+                    g->viewable ? "viewable" : "not viewable");
+      lines += line;
+    } else {
+      lines += " gone";
+    }
+    lines += "\n";
+  }
+  return lines.empty() ? "no top-level window\n" : lines;
 }
 
 std::optional<XClient::Geometry> XClient::geometry(WindowId window) {

@@ -33,6 +33,10 @@ class XClient {
   // A viewable top-level window whose text property (WM_NAME, WM_CLASS)
   // is `value`, or 0.
   WindowId findWindowWith(const char* property, const std::string& value);
+  // One line for each top-level window but unmapped ones of no size: its
+  // id, WM_CLASS, WM_NAME, _NET_WM_PID, geometry and map state; for a
+  // test's account of a window not found.
+  std::string describeWindows();
 
   struct Geometry {
     int x = 0, y = 0, width = 0, height = 0;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -63,11 +64,13 @@ struct WineRun {
   }
 
   testing::AssertionResult failed(const char* what) {
-    testing::AssertionResult failure = testing::AssertionFailure() << what;
-    const std::optional<int> status = session.app().wait(0);
-    if (status) failure << "; the program ended: " << describeStatus(*status);
-    return failure << "\nstderr: [" << session.app().err() << "]";
+    return testing::AssertionFailure() << what << "; " << account();
   }
+
+  // What is known of the run where a wait failed: whether the process the
+  // test started still runs, its output, the X windows on the display and
+  // the processes of the prefix.
+  std::string account();
 };
 
 // The lines of a program's output, without the C runtime's "\r".
@@ -145,4 +148,48 @@ inline bool exists(const std::string& path) {
 // in the build tree.
 inline testing::AssertionResult startWindowManager(XSession& session, ChildProcess& wm) {
   return startWindowManager(session, wm, std::string(SWARM_WINE_DIR) + "/openbox-home");
+}
+
+// The processes of the tests' prefix (those whose WINEPREFIX is it), one a
+// line: the process id, its state (R running, S sleeping, D in the kernel,
+// Z ended) and its command line.
+inline std::string winePrefixProcesses() {
+  const std::string prefix = std::string("WINEPREFIX=") + SWARM_WINE_DIR + "/wine-prefix";
+  std::string lines;
+  DIR* proc = opendir("/proc");
+  if (!proc) return "no /proc\n";
+  while (dirent* entry = readdir(proc)) {
+    const pid_t pid = std::atoi(entry->d_name);
+    if (pid <= 0) continue;
+    const std::string dir = "/proc/" + std::to_string(pid);
+    std::istringstream environment(fileText(dir + "/environ"));
+    bool ours = false;
+    for (std::string variable; !ours && std::getline(environment, variable, '\0');) {
+      ours = variable == prefix;
+    }
+    if (!ours) continue;
+    const std::string stat = fileText(dir + "/stat");
+    const std::size_t close = stat.rfind(')');
+    const std::string state = close != std::string::npos && close + 2 < stat.size()
+                                  ? stat.substr(close + 2, 1)
+                                  : std::string("?");
+    std::string command = fileText(dir + "/cmdline");
+    std::replace(command.begin(), command.end(), '\0', ' ');
+    lines += std::to_string(pid) + " " + state + " " + command + "\n";
+  }
+  closedir(proc);
+  return lines.empty() ? "no process of the prefix\n" : lines;
+}
+
+inline std::string WineRun::account() {
+  std::ostringstream text;
+  const std::optional<int> status = session.app().wait(0);
+  text << (status ? "the process started ended: " + describeStatus(*status)
+                  : std::string("the process started still runs"))
+       << "\nstdout: [" << session.app().out() << "]\nstderr: [" << session.app().err()
+       << "]\nX windows:\n"
+       << (session.display().empty() ? std::string("no X server\n") : session.x().describeWindows())
+       << "processes of the prefix:\n"
+       << winePrefixProcesses();
+  return text.str();
 }

@@ -359,24 +359,25 @@ TEST_P(StartedFromAConsole, WritesThereAndHearsCtrlCThere) {
   ASSERT_TRUE(run.session.launch({SWARM_WITH_WINE, "--run", SWARM_WINE_DIR, SWARM_WINE_PROBE,
                                   "console", c.mode, SWARM_WINDOWS_EXE}));
   if (c.openGL) {
-    // The program's own window (the probe's console has one too).
+    // The program's own window (the probe's console has one too), while the
+    // probe waits for the program: once it has ended, its answer says why.
     const std::string windowClass("swarm.exe\0swarm.exe\0", 20);
     XClient::WindowId window = 0;
-    for (const double deadline = now() + patienceSeconds; now() < deadline && !window;
-         sleepFor(0.01)) {
+    for (const double deadline = now() + patienceSeconds;
+         now() < deadline && !window && run.session.app().alive(); sleepFor(0.01)) {
       window = run.session.x().findWindowWith("WM_CLASS", windowClass);
     }
-    ASSERT_TRUE(window) << "no window";
+    ASSERT_TRUE(window) << "no window; " << run.account();
     Image picture;
     for (const double deadline = now() + patienceSeconds;
          now() < deadline && !picture.anyNonBlack(); sleepFor(0.01)) {
       picture = run.session.x().capture(window);
     }
-    ASSERT_TRUE(picture.anyNonBlack()) << "nothing drawn";
+    ASSERT_TRUE(picture.anyNonBlack()) << "nothing drawn; " << run.account();
     ASSERT_EQ(runInWine(run.session.display(), {SWARM_WINE_PROBE, "ctrl-c"}).code, 0);
   }
   const std::optional<int> status = run.session.app().wait(patienceSeconds);
-  ASSERT_TRUE(status) << "still running";
+  ASSERT_TRUE(status) << "still running; " << run.account();
   ASSERT_EQ(exitCode(*status), 0) << run.session.app().err();
   std::vector<std::string> rows = linesOf(run.session.app().out());
   ASSERT_FALSE(rows.empty());
