@@ -9,10 +9,10 @@
 #   TOOLCHAIN is a CMake toolchain file, or empty for this machine.
 
 fetch_sources() {
-  local work=$1 spec suites=()
+  local work=$1 package suites=()
   shift
-  for spec; do
-    [[ " ${suites[*]} " == *" ${spec#*/} "* ]] || suites+=("${spec#*/}")
+  for package; do
+    [[ " ${suites[*]} " == *" ${package#*/} "* ]] || suites+=("${package#*/}")
   done
   mkdir -p "$work"
   . "$(dirname "${BASH_SOURCE[0]}")/private-apt.sh"
