@@ -134,7 +134,10 @@ test("lost and restored between two frames: silent, paused then running, the sam
             release();
             done(at);
           }, { once: true });
-          loser.loseContext();
+          // The frame asked for before the hold still comes: the loss
+          // follows once it has run and its next request is held.
+          const loseOnceHeld = () => (held.length > 0 ? loser.loseContext() : setTimeout(loseOnceHeld, 5));
+          loseOnceHeld();
         }),
       web.patienceMs
     );
